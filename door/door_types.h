@@ -1,0 +1,134 @@
+// The door's run-long records: settings, colours, paths, the catalogue, the selection
+// and decoder state. Plain structs; the operations take the run context by reference.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "records/ra_records.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+struct SystemPaths {
+  std::string RaDirectory;    // ends in "\"
+  std::string HomeDirectory;  // ends in "\" or "/", or is empty
+  std::string MenuPath;       // ends in "\"
+  std::string FileBasePath;   // indexer only
+};
+
+// VANTO.CFG, in the order of its lines. No defaults: zero or empty until read.
+struct DoorSettings {
+  uint8_t GroupPaneX = 0;
+  uint8_t GroupPaneY = 0;
+  uint8_t AreaPaneX = 0;
+  uint8_t AreaPaneY = 0;
+  uint8_t GroupPaneRows = 0;
+  uint8_t AreaPaneRows = 0;
+  uint8_t DescriptionX = 0;
+  uint8_t DescriptionY = 0;
+  std::string FileMenuName;
+  std::string MessageMenuName;
+  uint8_t StatsX = 0;
+  uint8_t StatsY = 0;
+  std::string StatsTemplate;
+  uint8_t StatsWidth = 0;
+};
+
+// VANTO.COL line n replaces slot n.
+struct ColourTable {
+  uint8_t DescriptionFg = 15;
+  uint8_t DescriptionBg = 0;
+  uint8_t GroupSelectedFg = 15;
+  uint8_t GroupSelectedBg = 4;
+  uint8_t GroupNormalFg = 7;
+  uint8_t GroupNormalBg = 0;
+  uint8_t GroupInactiveFg = 8;
+  uint8_t GroupInactiveBg = 0;
+  uint8_t AreaSelectedFg = 15;
+  uint8_t AreaSelectedBg = 4;
+  uint8_t AreaNormalFg = 7;
+  uint8_t AreaNormalBg = 0;
+  uint8_t AreaInactiveFg = 8;
+  uint8_t AreaInactiveBg = 0;
+  uint8_t StatsFg = 8;
+  uint8_t StatsBg = 0;
+};
+
+enum class CatalogueKind : uint8_t { FileAreas = 0, MessageAreas = 1 };
+enum class ListFocus : uint8_t { AreaPane = 0, GroupPane = 1 };
+
+inline constexpr size_t kMaxGroups = 255;
+inline constexpr size_t kMaxAreas = 2048;
+
+struct GroupEntry {
+  uint16_t Number = 0;  // record number in the group file
+  std::string Name;
+};
+
+struct AreaEntry {
+  uint16_t Number = 0;             // record number in the area file
+  std::array<uint8_t, 4> Groups{}; // first to fourth group number; 0 matches no group
+  bool AllGroups = false;
+  std::string Name;
+};
+
+// Lists are 1-based in the rules; entry i lives at index i - 1.
+struct Catalogue {
+  std::vector<GroupEntry> GroupList;
+  std::vector<AreaEntry> AreaList;
+  std::vector<uint16_t> VisibleList;  // 1-based indices into AreaList
+  uint16_t FilesRecordCount = 0;
+};
+
+struct SelectionState {
+  ListFocus Focus = ListFocus::GroupPane;
+  uint8_t SelectedGroup = 0;
+  uint8_t GroupTop = 0;
+  uint8_t GroupCount = 0;
+  uint8_t SelectedArea = 0;
+  uint16_t AreaTop = 0;
+  uint16_t VisibleCount = 0;
+  bool GroupChanged = false;
+  bool GroupPaneDirty = false;
+  bool RedrawNeeded = false;
+};
+
+enum class EscapeState : uint8_t { Idle = 0, Armed = 1, HandedBack = 2 };
+enum class PageDigits : uint8_t { None = 0, Two = 1, TwoFive = 2 };
+
+struct DecoderState {
+  EscapeState Escape = EscapeState::Idle;
+  bool CsiOpen = false;
+  PageDigits Digits = PageDigits::None;
+  bool LocalKeySeen = false;
+};
+
+// Everything the door settles at start-up and keeps for the run.
+struct DoorContext {
+  explicit DoorContext(Platform& p) : platform(p), term{p} {}
+  Platform& platform;
+  Terminal term;
+  SystemPaths paths;
+  uint16_t NodeNumber = 0;
+  CatalogueKind Kind = CatalogueKind::FileAreas;
+  std::optional<uint8_t> SerialPort;  // none in local operation
+  uint16_t LineSpeed = 9600;
+  bool DescriptionsEnabled = false;
+  bool StatsIndexOpen = false;
+  DosHandle StatsIndex = -1;
+  DoorSettings settings;
+  ColourTable colours;
+  CallerState caller;
+  Catalogue catalogue;
+  SelectionState selection;
+  DecoderState decoder;
+  bool PanelBlank = false;
+  bool StatsShown = false;
+};
+
+}  // namespace vanto

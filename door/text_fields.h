@@ -1,0 +1,17 @@
+// The two text helpers of every drawing: numbers padded in front, fields of fixed width.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+// Decimal text of value with blanks in front up to width; never cut.
+std::string FormatNumber(int32_t value, uint8_t width);
+// Exactly width characters at the cursor: the text cut, or followed by blanks.
+void WriteField(Terminal& term, std::string_view text, uint8_t width);
+
+}  // namespace vanto

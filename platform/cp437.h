@@ -1,0 +1,29 @@
+// Code page 437 and Unicode: the glyph of every byte (0x01 is a smiling face, 0x1B a
+// left arrow, 0xFE a black square), the byte of a Unicode character, and UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vanto {
+
+// The glyph that the PC shows for the byte; 0x00 shows as a blank.
+char32_t Cp437ToUnicode(uint8_t byte);
+// The CP437 byte that shows the character, if any. Plain ASCII maps to itself.
+std::optional<uint8_t> UnicodeToCp437(char32_t character);
+
+void AppendUtf8(std::string& out, char32_t character);
+// CP437 bytes as UTF-8 text (every byte as its glyph).
+std::string Cp437ToUtf8(std::string_view bytes);
+
+// A streaming UTF-8 decoder: Feed returns true when a character is complete.
+// Malformed sequences are dropped byte by byte.
+struct Utf8Decoder {
+  char32_t pending = 0;
+  uint8_t needed = 0;
+  bool Feed(uint8_t byte, char32_t& character);
+};
+
+}  // namespace vanto

@@ -1,0 +1,99 @@
+// The one seam between the door or indexer and the host. Everything above it is
+// written as if on DOS; the members are named after the DOS, BIOS, VGA, multiplex
+// and FOSSIL services they stand in for, so a test can hand in a fake.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vanto {
+
+// DOS error numbers. A fatal file error reports one and exits with it.
+namespace dos {
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kReadError = 100;
+inline constexpr int kWriteError = 101;
+inline constexpr int kMalformedNumber = 106;
+}  // namespace dos
+
+enum class OpenMode : uint8_t {
+  ReadWrite,  // DOS's default access (code 2)
+  ReadOnly,
+  Create,     // truncate or make, read and write
+};
+
+using DosHandle = int;
+
+// Registers of one interrupt 14h request; the driver answers in the same struct.
+struct FossilRegisters {
+  uint16_t ax = 0;
+  uint16_t bx = 0;
+  uint16_t cx = 0;
+  uint16_t dx = 0;
+  const uint8_t* es_di = nullptr;  // the block of request 19h
+};
+
+inline uint8_t HighByte(uint16_t value) { return static_cast<uint8_t>(value >> 8); }
+inline uint8_t LowByte(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
+inline uint16_t MakeWord(uint8_t high, uint8_t low) {
+  return static_cast<uint16_t>((high << 8) | low);
+}
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // DOS: files and devices. Every call returns 0 or a DOS error number.
+  virtual int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) = 0;
+  virtual int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) = 0;
+  virtual int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) = 0;
+  virtual int DosSeek(DosHandle handle, uint32_t offset) = 0;
+  virtual int DosFileSize(DosHandle handle, uint32_t& size) = 0;
+  virtual int DosClose(DosHandle handle) = 0;
+  // Replaces a whole file so that a reader sees the old content or the new, never half.
+  virtual int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) = 0;
+  // DOS: the environment block.
+  virtual std::optional<std::string> DosGetEnvironment(const std::string& name) = 0;
+
+  // Direct-video console: 80 x 25 cells of CP437 byte and attribute, teletype output.
+  virtual void VideoWrite(std::string_view text) = 0;
+  virtual void VideoGotoXY(uint8_t column, uint8_t row) = 0;  // from 1; outside is ignored
+  virtual void VideoSetAttribute(uint8_t attribute) = 0;
+  virtual uint8_t VideoAttribute() = 0;
+  virtual void VideoClearScreen() = 0;  // current attribute, cursor to 1,1
+  virtual void VideoClearEol() = 0;
+  // A message line (failed start-up test, carrier loss, fatal report): written with a
+  // line end at the cursor and also kept for standard error.
+  virtual void VideoMessage(std::string_view line) = 0;
+
+  // Keyboard: extended keys come as 0 and then the scan code, both waiting at once.
+  virtual bool KeyboardKeyWaiting() = 0;
+  virtual uint8_t KeyboardReadKey() = 0;
+
+  // The CON device: bytes go through the ANSI console driver into the screen.
+  virtual void ConWrite(std::string_view bytes) = 0;
+
+  // BIOS video, wait and data area.
+  virtual uint16_t BiosGetCursorShape() = 0;
+  virtual void BiosSetCursorShape(uint16_t shape) = 0;
+  virtual void BiosSetCursorPosition(uint8_t row, uint8_t column) = 0;  // from 0
+  virtual void BiosScrollClear(uint8_t attribute) = 0;  // the whole screen blank
+  virtual void BiosWait(uint32_t microseconds) = 0;
+  // VGA character cell width, 8 or 9 dots.
+  virtual void VgaSetCharWidth(uint8_t dots) = 0;
+
+  // Multiplex interrupt 2Fh.
+  virtual uint8_t MultiplexAnsiInstallCheck() = 0;  // AL after AX = 1A00h
+  virtual void MultiplexReleaseTimeSlice() = 0;     // AX = 1680h
+
+  // FOSSIL driver, interrupt 14h.
+  virtual void FossilInterrupt(FossilRegisters& registers) = 0;
+};
+
+}  // namespace vanto

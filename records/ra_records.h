@@ -1,0 +1,112 @@
+// The RA records both programs read, decoded field by field at their offsets.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace vanto {
+
+// CONFIG.RA: the programs read its first 6331 bytes.
+inline constexpr size_t kSystemConfigSize = 6331;
+inline constexpr size_t kConfigMenuPathOffset = 751;
+inline constexpr size_t kConfigFileBaseOffset = 3089;
+inline constexpr size_t kConfigFileBaseCapacity = 60;
+
+struct SystemConfigRecord {
+  std::string MenuDirectory;    // offset 751, as stored (no backslash added)
+  std::string FileBaseDirectory;  // offset 3089, CountedString[60], as stored
+};
+// A shorter span reads as if the missing bytes were zero.
+SystemConfigRecord DecodeSystemConfig(std::span<const uint8_t> bytes);
+
+// MODEM.RA: the door reads its first 1159 bytes.
+inline constexpr size_t kModemRecordSize = 1159;
+struct ModemRecord {
+  uint8_t Port = 0;   // 0 none, n the n-th port (FOSSIL port n - 1)
+  int32_t Speed = 0;  // bits per second
+};
+ModemRecord DecodeModemRecord(std::span<const uint8_t> bytes);
+
+// EXITINFO.BBS: exactly 2363 bytes are read.
+inline constexpr size_t kExitInfoSize = 2363;
+struct CallerState {
+  uint16_t ConnectSpeed = 0;
+  std::string CallerName;
+  std::string CallerLocation;
+  std::string DataPhone;
+  std::string VoicePhone;
+  std::string LastCallTime;
+  std::string LastCallDate;
+  bool AnsiGraphics = false;
+  bool AvatarGraphics = false;
+  std::array<uint8_t, 4> Flags{};  // flag sets A, B, C, D; bit 0 is the first flag
+  uint16_t SecurityLevel = 0;
+  int32_t TimesCalled = 0;
+  int32_t Uploads = 0;
+  int32_t Downloads = 0;
+  int32_t UploadKilobytes = 0;
+  int32_t DownloadKilobytes = 0;
+  std::string FirstCallDate;
+  std::string BirthDate;
+  uint16_t MessageArea = 0;
+  uint16_t FileArea = 0;
+  uint16_t FileGroup = 0;
+  uint16_t MessageGroup = 0;
+  uint16_t TimeLimit = 0;
+};
+CallerState DecodeExitInfo(std::span<const uint8_t> bytes);
+
+// FGROUPS.RA and MGROUPS.RA share this 153-byte layout.
+inline constexpr size_t kGroupRecordSize = 153;
+struct GroupRecord {
+  std::string Name;  // CountedString[40]; empty marks an empty record
+  uint16_t SecurityLevel = 0;
+  std::array<uint8_t, 4> RequiredFlags{};
+  std::array<uint8_t, 4> ForbiddenFlags{};
+};
+GroupRecord DecodeGroupRecord(std::span<const uint8_t> bytes);
+
+// FILES.RA (168 bytes) and MESSAGES.RA (224 bytes) decode to the same fields.
+inline constexpr size_t kFileAreaRecordSize = 168;
+inline constexpr size_t kMessageAreaRecordSize = 224;
+struct AreaRecord {
+  std::string Name;                   // CountedString[40]; empty marks an empty record
+  std::array<uint16_t, 4> Groups{};   // first, second, third, fourth group number
+  uint8_t Attributes = 0;             // bit 0: the area belongs to every group
+};
+AreaRecord DecodeFileAreaRecord(std::span<const uint8_t> bytes);
+AreaRecord DecodeMessageAreaRecord(std::span<const uint8_t> bytes);
+
+// A menu file's record: the door changes the type byte and the command data of the
+// second record and carries every other byte through.
+inline constexpr size_t kMenuRecordSize = 464;
+inline constexpr size_t kMenuTypeOffset = 0;
+inline constexpr size_t kMenuDataOffset = 276;
+inline constexpr size_t kMenuDataCapacity = 135;
+using MenuRecord = std::array<uint8_t, kMenuRecordSize>;
+
+// HDR\FDB<n>.HDR: 194-byte records of which two fields are read.
+inline constexpr size_t kFileHeaderRecordSize = 194;
+struct FileHeaderRecord {
+  std::string FileName;  // CountedString[12]
+  int32_t Size = 0;
+};
+FileHeaderRecord DecodeFileHeaderRecord(std::span<const uint8_t> bytes);
+
+// VANTO.IDX: a plain sequence of 8-byte records, record k for file area k.
+inline constexpr size_t kAreaStatsSize = 8;
+struct AreaStats {
+  int32_t FileCount = 0;
+  int32_t TotalBytes = 0;
+};
+AreaStats DecodeAreaStats(std::span<const uint8_t> bytes);
+std::array<uint8_t, kAreaStatsSize> EncodeAreaStats(const AreaStats& stats);
+
+// A record file's count: its size divided by the record size, the rest dropped,
+// held in 16 bits.
+uint16_t RecordCount(uint32_t file_size, size_t record_size);
+
+}  // namespace vanto

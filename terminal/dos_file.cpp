@@ -1,0 +1,74 @@
+#include "terminal/dos_file.h"
+
+#include "platform/program_exit.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
+                    const std::string& path) {
+  std::string line(style.prefix);
+  line += style.wording;
+  line += ' ';
+  line += std::to_string(error);
+  line += ' ';
+  line += style.on;
+  line += ' ';
+  line += path;
+  platform.VideoMessage(line);
+  throw ProgramExit{error};
+}
+
+DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,
+                    OpenMode mode) {
+  DosHandle handle = -1;
+  int error = platform.DosOpen(path, mode, handle);
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
+  return handle;
+}
+
+uint32_t SizeOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                   const std::string& path) {
+  uint32_t size = 0;
+  int error = platform.DosFileSize(handle, size);
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
+  return size;
+}
+
+void ReadExactOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                    uint8_t* buffer, uint32_t count, const std::string& path) {
+  uint32_t got = 0;
+  int error = platform.DosRead(handle, buffer, count, got);
+  if (error == dos::kOk && got != count) error = dos::kReadError;
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
+}
+
+void SeekOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+               uint32_t offset, const std::string& path) {
+  int error = platform.DosSeek(handle, offset);
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
+}
+
+void CloseOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                const std::string& path) {
+  int error = platform.DosClose(handle);
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
+}
+
+std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
+                                    const std::string& path, uint32_t max_bytes,
+                                    OpenMode mode) {
+  DosHandle handle = OpenOrDie(platform, style, path, mode);
+  std::vector<uint8_t> bytes(max_bytes);
+  uint32_t got = 0;
+  int error = platform.DosRead(handle, bytes.data(), max_bytes, got);
+  if (error != dos::kOk) {
+    platform.DosClose(handle);
+    FatalFileError(platform, style, error, path);
+  }
+  bytes.resize(got);
+  CloseOrDie(platform, style, handle, path);
+  return bytes;
+}
+
+}  // namespace vanto

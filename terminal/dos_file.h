@@ -1,0 +1,47 @@
+// Reading and writing whole records through the DOS file services, with the fatal
+// file-error report on any failure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vanto {
+
+// The message prefix of the program that reports ("■ Error - " or "■ Fehler - ").
+struct FileErrorStyle {
+  std::string_view prefix;
+  std::string_view wording;  // "File error" / "Dateifehler"
+  std::string_view on;       // "on" / "bei"
+};
+inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "on"};
+inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei"};
+
+// Writes the one-line report naming the error number and the file, then ends the
+// program with that number as exit status.
+[[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
+                                 const std::string& path);
+
+// Opens, reads up to max_bytes in one request and closes; any failure is fatal.
+std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
+                                    const std::string& path, uint32_t max_bytes,
+                                    OpenMode mode = OpenMode::ReadOnly);
+
+// Handle-level helpers that end the program on failure.
+DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,
+                    OpenMode mode);
+uint32_t SizeOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                   const std::string& path);
+// Reads exactly count bytes; fewer is a read error (100).
+void ReadExactOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                    uint8_t* buffer, uint32_t count, const std::string& path);
+void SeekOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+               uint32_t offset, const std::string& path);
+void CloseOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
+                const std::string& path);
+
+}  // namespace vanto

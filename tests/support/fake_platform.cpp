@@ -1,0 +1,123 @@
+#include "support/fake_platform.h"
+
+namespace vanto::testing {
+
+void FakeFossil::Answer(FossilRegisters& r) {
+  requests.push_back(r);
+  switch (HighByte(r.ax)) {
+    case 0x04:
+      if (loaded) {
+        r.ax = 0x1954;
+        r.bx = MakeWord(5, highest_function);
+      } else {
+        r.ax = 0;
+      }
+      break;
+    case 0x00:
+      r.ax = 0x0088;
+      break;
+    case 0x01:
+      sent.push_back(static_cast<char>(LowByte(r.ax)));
+      r.ax = 0x0088;
+      break;
+    case 0x19:
+      for (uint16_t i = 0; i < r.cx; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
+      r.ax = r.cx;
+      break;
+    case 0x02:
+      if (received.empty()) {
+        r.ax = 0x8000;  // timeout
+      } else {
+        r.ax = received.front();
+        received.pop_front();
+      }
+      break;
+    case 0x03:
+      r.ax = static_cast<uint16_t>((carrier ? 0x0080 : 0) | (received.empty() ? 0 : 0x0100) | 0x0008);
+      break;
+    case 0x05:
+      break;
+    default:
+      break;
+  }
+}
+
+FakePlatform::FakePlatform()
+    : files_([this](const std::string& name) { return DosGetEnvironment(name); },
+             [this](std::string_view bytes) { ConWrite(bytes); }) {}
+
+int FakePlatform::DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) {
+  return files_.Open(path, mode, handle);
+}
+int FakePlatform::DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  return files_.Read(handle, buffer, count, got);
+}
+int FakePlatform::DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) {
+  return files_.Write(handle, data, count);
+}
+int FakePlatform::DosSeek(DosHandle handle, uint32_t offset) { return files_.Seek(handle, offset); }
+int FakePlatform::DosFileSize(DosHandle handle, uint32_t& size) {
+  return files_.FileSize(handle, size);
+}
+int FakePlatform::DosClose(DosHandle handle) { return files_.Close(handle); }
+int FakePlatform::DosReplaceFile(const std::string& path, std::span<const uint8_t> content) {
+  return files_.ReplaceFile(path, content);
+}
+std::optional<std::string> FakePlatform::DosGetEnvironment(const std::string& name) {
+  auto it = environment.find(name);
+  if (it == environment.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakePlatform::VideoWrite(std::string_view text) { ScreenWrite(screen, text); }
+void FakePlatform::VideoGotoXY(uint8_t column, uint8_t row) { ScreenGotoXY(screen, column, row); }
+void FakePlatform::VideoSetAttribute(uint8_t attribute) { screen.attribute = attribute; }
+uint8_t FakePlatform::VideoAttribute() { return screen.attribute; }
+void FakePlatform::VideoClearScreen() { ScreenClear(screen, screen.attribute); }
+void FakePlatform::VideoClearEol() { ScreenClearEol(screen); }
+void FakePlatform::VideoMessage(std::string_view line) {
+  messages.emplace_back(line);
+  ScreenWrite(screen, line);
+  ScreenWrite(screen, "\r\n");
+}
+
+bool FakePlatform::KeyboardKeyWaiting() { return !keys.empty(); }
+uint8_t FakePlatform::KeyboardReadKey() {
+  if (keys.empty()) return 0;
+  uint8_t key = keys.front();
+  keys.pop_front();
+  return key;
+}
+void FakePlatform::ConWrite(std::string_view bytes) { con_bytes.append(bytes); }
+
+uint16_t FakePlatform::BiosGetCursorShape() { return cursor_shape; }
+void FakePlatform::BiosSetCursorShape(uint16_t shape) { cursor_shape = shape; }
+void FakePlatform::BiosSetCursorPosition(uint8_t row, uint8_t column) {
+  ScreenGotoXY(screen, column + 1, row + 1);
+}
+void FakePlatform::BiosScrollClear(uint8_t attribute) {
+  uint8_t keep = screen.attribute;
+  uint8_t column = screen.cursor_column;
+  uint8_t row = screen.cursor_row;
+  ScreenClear(screen, attribute);
+  screen.attribute = keep;
+  screen.cursor_column = column;
+  screen.cursor_row = row;
+}
+void FakePlatform::BiosWait(uint32_t microseconds) { waits_us.push_back(microseconds); }
+void FakePlatform::VgaSetCharWidth(uint8_t dots) { char_widths.push_back(dots); }
+uint8_t FakePlatform::MultiplexAnsiInstallCheck() { return ansi_check_al; }
+void FakePlatform::MultiplexReleaseTimeSlice() {
+  ++time_slices;
+  if (on_time_slice) on_time_slice(*this);
+}
+void FakePlatform::FossilInterrupt(FossilRegisters& registers) { fossil.Answer(registers); }
+
+std::string FakePlatform::Row(int row) const {
+  std::string text;
+  for (const ScreenCell& cell : screen.cells[static_cast<size_t>(row - 1)])
+    text.push_back(static_cast<char>(cell.character));
+  return text;
+}
+
+}  // namespace vanto::testing

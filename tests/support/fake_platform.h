@@ -1,0 +1,87 @@
+// A platform for tests: real host files under DOS names, the pure screen model for the
+// local console, and a FOSSIL driver, keyboard and clock that the test scripts and
+// watches byte by byte.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/dos_file_system.h"
+#include "platform/platform.h"
+#include "platform/screen_model.h"
+
+namespace vanto::testing {
+
+// A FOSSIL driver that answers like a loaded one on every port below port_limit.
+struct FakeFossil {
+  bool loaded = true;
+  uint8_t highest_function = 0x1B;
+  bool carrier = true;
+  std::string sent;              // every byte handed to the driver, in order
+  std::deque<uint8_t> received;  // bytes waiting for request 02h
+  std::vector<FossilRegisters> requests;  // every request as it came in
+
+  void Answer(FossilRegisters& r);
+};
+
+class FakePlatform : public Platform {
+ public:
+  FakePlatform();
+
+  std::map<std::string, std::string> environment;
+  ScreenModel screen;
+  std::string con_bytes;             // bytes written to the CON device
+  std::vector<std::string> messages; // VideoMessage lines
+  std::deque<uint8_t> keys;          // local keyboard, read in order
+  std::vector<uint32_t> waits_us;    // BiosWait requests
+  uint32_t time_slices = 0;
+  uint16_t cursor_shape = 0x0607;
+  std::vector<uint8_t> char_widths;
+  uint8_t ansi_check_al = 0xFF;
+  FakeFossil fossil;
+  // Called on every time-slice release, so a test can feed keys or drop carrier.
+  std::function<void(FakePlatform&)> on_time_slice;
+
+  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override;
+  int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override;
+  int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) override;
+  int DosSeek(DosHandle handle, uint32_t offset) override;
+  int DosFileSize(DosHandle handle, uint32_t& size) override;
+  int DosClose(DosHandle handle) override;
+  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
+  std::optional<std::string> DosGetEnvironment(const std::string& name) override;
+
+  void VideoWrite(std::string_view text) override;
+  void VideoGotoXY(uint8_t column, uint8_t row) override;
+  void VideoSetAttribute(uint8_t attribute) override;
+  uint8_t VideoAttribute() override;
+  void VideoClearScreen() override;
+  void VideoClearEol() override;
+  void VideoMessage(std::string_view line) override;
+
+  bool KeyboardKeyWaiting() override;
+  uint8_t KeyboardReadKey() override;
+  void ConWrite(std::string_view bytes) override;
+
+  uint16_t BiosGetCursorShape() override;
+  void BiosSetCursorShape(uint16_t shape) override;
+  void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
+  void BiosScrollClear(uint8_t attribute) override;
+  void BiosWait(uint32_t microseconds) override;
+  void VgaSetCharWidth(uint8_t dots) override;
+  uint8_t MultiplexAnsiInstallCheck() override;
+  void MultiplexReleaseTimeSlice() override;
+  void FossilInterrupt(FossilRegisters& registers) override;
+
+  // The text of a screen row (1-based), trailing blanks kept.
+  std::string Row(int row) const;
+
+ private:
+  DosFileSystem files_;
+};
+
+}  // namespace vanto::testing
