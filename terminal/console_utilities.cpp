@@ -1,0 +1,47 @@
+#include <cstdint>
+#include <string>
+
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+bool FileExists(Platform& platform, const std::string& name) {
+  // DOS would open the standard input for an empty name and succeed.
+  if (name.empty()) return false;
+  DosHandle handle = -1;
+  // Read and write access: a read-only file or a directory counts as absent, and
+  // DIR\NUL is present exactly when DIR is a directory.
+  if (platform.DosOpen(name, OpenMode::ReadWrite, handle) != dos::kOk) return false;
+  platform.DosClose(handle);
+  return true;
+}
+
+void HideCursor(Terminal& term) {
+  term.SavedCursorShape = term.platform.BiosGetCursorShape();
+  term.platform.BiosSetCursorShape(0xFFFF);
+}
+
+void RestoreCursor(Terminal& term) { term.platform.BiosSetCursorShape(term.SavedCursorShape); }
+
+void WaitMs(Terminal& term, uint16_t milliseconds) {
+  term.platform.BiosWait(static_cast<uint32_t>(milliseconds) * 1000u);
+}
+
+void SetCharWidth(Terminal& term, uint8_t dots) { term.platform.VgaSetCharWidth(dots); }
+
+bool AnsiDriverPresent(Terminal& term) {
+  return term.platform.MultiplexAnsiInstallCheck() == 0xFF;
+}
+
+void ReleaseTimeSlice(Terminal& term) { term.platform.MultiplexReleaseTimeSlice(); }
+
+void BiosClearScreen(Terminal& term) {
+  term.platform.BiosScrollClear(0x07);
+  term.platform.BiosSetCursorPosition(0, 0);
+}
+
+void BiosGotoXY(Terminal& term, uint8_t x, uint8_t y) {
+  term.platform.BiosSetCursorPosition(static_cast<uint8_t>(y - 1), static_cast<uint8_t>(x - 1));
+}
+
+}  // namespace vanto

@@ -1,0 +1,92 @@
+#include <cstdint>
+
+#include "platform/program_exit.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+namespace {
+
+constexpr uint16_t kFossilSignature = 0x1954;
+constexpr uint16_t kStatusCarrier = 0x0080;
+constexpr uint16_t kStatusDataReady = 0x0100;
+
+// Line byte of request 00h: 8 data bits, no parity, 1 stop bit; 0 for a speed the
+// door does not use.
+uint8_t LineByteForSpeed(uint16_t speed) {
+  switch (speed) {
+    case 38400: return 0x23;
+    case 19200: return 0x03;
+    case 9600: return 0xE3;
+    default: return 0;
+  }
+}
+
+FossilRegisters Request(const Terminal& term, uint8_t function, uint8_t al = 0) {
+  FossilRegisters registers;
+  registers.ax = MakeWord(function, al);
+  registers.dx = term.FossilPort;
+  return registers;
+}
+
+}  // namespace
+
+bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
+  FossilRegisters init;
+  init.ax = MakeWord(0x04, 0);
+  init.bx = 0;  // no break-flag signature
+  init.dx = port;
+  term.platform.FossilInterrupt(init);
+  if (LowByte(init.bx) < port) return false;
+  // Without a driver, interrupt 14h never answers with the signature.
+  if (init.ax != kFossilSignature) return false;
+  term.FossilPort = port;
+  uint8_t line = LineByteForSpeed(speed);
+  if (line == 0) return false;
+  FossilRegisters set_line = Request(term, 0x00, line);
+  term.platform.FossilInterrupt(set_line);
+  return true;
+}
+
+void FossilDeinit(Terminal& term) {
+  FossilRegisters registers = Request(term, 0x05);
+  term.platform.FossilInterrupt(registers);
+}
+
+void FossilSendChar(Terminal& term, uint8_t byte) {
+  FossilRegisters registers = Request(term, 0x01, byte);
+  term.platform.FossilInterrupt(registers);
+}
+
+void FossilSendBlock(Terminal& term, const uint8_t* data, uint16_t length) {
+  FossilRegisters registers = Request(term, 0x19);
+  registers.cx = length;
+  registers.es_di = data;
+  term.platform.FossilInterrupt(registers);
+}
+
+uint8_t FossilReceiveChar(Terminal& term) {
+  FossilRegisters registers = Request(term, 0x02);
+  term.platform.FossilInterrupt(registers);
+  return LowByte(registers.ax);
+}
+
+uint16_t FossilStatus(Terminal& term) {
+  FossilRegisters registers = Request(term, 0x03);
+  term.platform.FossilInterrupt(registers);
+  return registers.ax;
+}
+
+bool FossilCarrier(Terminal& term) { return (FossilStatus(term) & kStatusCarrier) != 0; }
+
+bool FossilDataReady(Terminal& term) { return (FossilStatus(term) & kStatusDataReady) != 0; }
+
+void CarrierLossStop(Terminal& term) {
+  // Nothing of the normal exit runs: the line is not released and the cursor stays
+  // hidden; no hand-back has happened.
+  TermSetForeground(term, 7);
+  term.platform.VideoMessage("\xFE Error - Carrier lost");
+  WaitMs(term, 1000);
+  throw ProgramExit{0};
+}
+
+}  // namespace vanto

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "terminal/recording_platform.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+namespace {
+
+using testing::RecordingPlatform;
+using testing::ScratchDirectory;
+
+struct Fixture {
+  ScratchDirectory dir;
+  RecordingPlatform platform;
+  Terminal term{platform, kOutputBoth};
+};
+
+// 1025 bytes holding every byte value, escape and NUL included.
+std::string PictureBytes() {
+  std::string bytes;
+  for (int i = 0; i < 1025; ++i) bytes.push_back(static_cast<char>((i * 7 + 3) % 256));
+  return bytes;
+}
+
+TEST(TermShowAnsiFile, UnopenableFileIsSkippedSilently) {
+  const char* cases[] = {"missing", "read-only", "directory"};
+  for (const char* name : cases) {
+    SCOPED_TRACE(name);
+    Fixture f;
+    std::string path = f.dir.File("VANTO.ANS");
+    if (std::string(name) == "read-only") {
+      f.dir.Write("VANTO.ANS", "\x1B[2Jpicture");
+      ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    } else if (std::string(name) == "directory") {
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    }
+    TermShowAnsiFile(f.term, path);
+    EXPECT_TRUE(f.platform.con_bytes.empty());
+    EXPECT_TRUE(f.platform.fossil.requests.empty());
+    EXPECT_TRUE(f.platform.messages.empty());
+    EXPECT_TRUE(f.platform.reads.empty());
+  }
+}
+
+TEST(TermShowAnsiFile, EmptyFileIsOpenedReadAndClosed) {
+  Fixture f;
+  TermShowAnsiFile(f.term, f.dir.Write("VANTO.ANS", ""));
+  ASSERT_EQ(f.platform.reads.size(), 1u);
+  EXPECT_EQ(f.platform.reads[0].got, 0u);
+  EXPECT_EQ(f.platform.closes, 1);
+  EXPECT_TRUE(f.platform.con_bytes.empty());
+  EXPECT_TRUE(f.platform.fossil.requests.empty());
+}
+
+TEST(TermShowAnsiFile, BlocksOf1024AndEachModesDestinations) {
+  const struct {
+    uint8_t mode;
+    bool local, remote;
+  } modes[] = {{kOutputBoth, true, true},
+               {kOutputRemoteOnly, false, true},
+               {kOutputLocalOnly, true, false},
+               {3, false, false}};
+  const std::string bytes = PictureBytes();
+  for (const auto& m : modes) {
+    SCOPED_TRACE(::testing::Message() << "mode " << int{m.mode});
+    Fixture f;
+    f.term.OutputMode = m.mode;
+    TermShowAnsiFile(f.term, f.dir.Write("VANTO.ANS", bytes));
+
+    ASSERT_EQ(f.platform.reads.size(), 3u);
+    EXPECT_EQ(f.platform.reads[0].count, 1024u);
+    EXPECT_EQ(f.platform.reads[0].got, 1024u);
+    EXPECT_EQ(f.platform.reads[1].got, 1u);
+    EXPECT_EQ(f.platform.reads[2].got, 0u);
+    EXPECT_EQ(f.platform.closes, 1);
+
+    EXPECT_EQ(f.platform.con_bytes, m.local ? bytes : "");
+    EXPECT_EQ(f.platform.fossil.sent, m.remote ? bytes : "");
+    if (m.remote) {
+      ASSERT_EQ(f.platform.fossil.requests.size(), bytes.size());
+      for (const FossilRegisters& r : f.platform.fossil.requests) EXPECT_EQ(HighByte(r.ax), 0x01);
+    }
+    // Byte by byte, the local console one step ahead: con, fossil, con, fossil, ...
+    size_t per_byte = (m.local ? 1u : 0u) + (m.remote ? 1u : 0u);
+    ASSERT_EQ(f.platform.events.size(), bytes.size() * per_byte);
+    if (m.local && m.remote) {
+      for (size_t i = 0; i < f.platform.events.size(); ++i)
+        ASSERT_EQ(f.platform.events[i], i % 2 == 0 ? "con" : "fossil") << "event " << i;
+    }
+  }
+}
+
+TEST(TermShowAnsiFile, ReadOrCloseFailureIsFatal) {
+  const struct {
+    const char* name;
+    int read_error, close_error;
+  } cases[] = {{"read", 100, 0}, {"close", 0, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    std::string path = f.dir.Write("VANTO.ANS", "abc");
+    f.platform.read_error = c.read_error;
+    f.platform.close_error = c.close_error;
+    int status = -1;
+    try {
+      TermShowAnsiFile(f.term, path);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    EXPECT_EQ(status, c.read_error != 0 ? c.read_error : c.close_error);
+    ASSERT_EQ(f.platform.messages.size(), 1u);
+    EXPECT_EQ(f.platform.messages[0].rfind("\xFE Error - ", 0), 0u) << f.platform.messages[0];
+    EXPECT_NE(f.platform.messages[0].find(std::to_string(status)), std::string::npos);
+    EXPECT_EQ(f.platform.closes, 1);
+  }
+}
+
+}  // namespace
+}  // namespace vanto
