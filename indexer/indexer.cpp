@@ -1,0 +1,142 @@
+#include "indexer/indexer.h"
+
+#include <string_view>
+#include <vector>
+
+#include "indexer/file_base_walk.h"
+#include "indexer/progress_line.h"
+#include "records/ra_records.h"
+#include "terminal/dos_file.h"
+#include "platform/program_exit.h"
+
+namespace vanto {
+namespace {
+
+inline constexpr uint8_t kTitleColour = 11;
+inline constexpr uint8_t kTextColour = 7;
+inline constexpr uint8_t kTickColour = 10;
+inline constexpr uint8_t kFailureColour = 12;
+inline constexpr uint8_t kCheckColumn = 3;
+inline constexpr uint8_t kRaPathRow = 2;
+inline constexpr uint8_t kConfigRow = 3;
+inline constexpr uint8_t kFileBaseRow = 4;
+inline constexpr uint8_t kMessageRow = 6;
+inline constexpr uint8_t kEndRow = 8;
+inline constexpr std::string_view kLineEnd = "\r\n";
+inline constexpr std::string_view kTick = "\xFB";
+
+void WriteLine(Platform& platform, std::string_view text) {
+  platform.VideoWrite(text);
+  platform.VideoWrite(kLineEnd);
+}
+
+void DrawScreen(IndexerRun& run) {
+  BiosClearScreen(run.term);
+  HideCursor(run.term);
+  SetForeground(run.platform, kTitleColour);
+  WriteLine(run.platform, " VANTO File Indexer");
+  SetForeground(run.platform, kTextColour);
+  WriteLine(run.platform, " [ ] RA-Path gefunden ");
+  WriteLine(run.platform, " [ ] CONFIG.RA gefunden");
+  WriteLine(run.platform, " [ ] Filebase gefunden");
+  std::string rule(1, '\xAE');
+  rule.append(77, '\xAF');
+  WriteLine(run.platform, rule);
+}
+
+// The "X" in the check's brackets and the message below the rule. The cursor is shown
+// again, so no way out leaves the sysop's terminal without one.
+int FailCheck(IndexerRun& run, std::string_view message) {
+  SetForeground(run.platform, kFailureColour);
+  run.platform.VideoWrite("X");
+  BiosGotoXY(run.term, 1, kMessageRow);
+  SetForeground(run.platform, kTextColour);
+  run.platform.VideoMessage(message);
+  RestoreCursor(run.term);
+  return 0;
+}
+
+std::string WithBackslash(std::string directory) {
+  if (directory.empty() || directory.back() != '\\') directory += '\\';
+  return directory;
+}
+
+// CONFIG.RA's file-base directory, with "\" appended while it stays within its 60
+// characters; a file too short to hold the field gives "\".
+std::string ReadFileBasePath(IndexerRun& run, const std::string& config_path) {
+  DosHandle handle = -1;
+  int error = run.platform.DosOpen(config_path, OpenMode::ReadOnly, handle);
+  if (error != dos::kOk) IndexerFileError(run, error, config_path, kMessageRow);
+  std::vector<uint8_t> bytes(kSystemConfigSize);
+  uint32_t got = 0;
+  error = run.platform.DosRead(handle, bytes.data(), static_cast<uint32_t>(bytes.size()), got);
+  if (error != dos::kOk) {
+    run.platform.DosClose(handle);
+    IndexerFileError(run, error, config_path, kMessageRow);
+  }
+  error = run.platform.DosClose(handle);
+  if (error != dos::kOk) IndexerFileError(run, error, config_path, kMessageRow);
+  bytes.resize(got);
+  std::string path = DecodeSystemConfig(bytes).FileBaseDirectory;
+  if ((path.empty() || path.back() != '\\') && path.size() < kConfigFileBaseCapacity) {
+    path += '\\';
+  }
+  return path;
+}
+
+}  // namespace
+
+void SetForeground(Platform& platform, uint8_t colour) {
+  platform.VideoSetAttribute(
+      static_cast<uint8_t>((platform.VideoAttribute() & 0xF0) | (colour & 0x0F)));
+}
+
+void IndexerFileError(IndexerRun& run, int error, const std::string& path, uint8_t row) {
+  BiosGotoXY(run.term, 1, row);
+  SetForeground(run.platform, kTextColour);
+  RestoreCursor(run.term);
+  FatalFileError(run.platform, kIndexerFileErrors, error, path);
+}
+
+int RunIndexer(Platform& platform, const std::string& home_directory) {
+  IndexerRun run{platform, Terminal{platform}, "", home_directory, ""};
+  DrawScreen(run);
+
+  BiosGotoXY(run.term, kCheckColumn, kRaPathRow);
+  const std::string ra = platform.DosGetEnvironment("RA").value_or("");
+  if (ra.empty()) return FailCheck(run, "\xFE Fehler - Die RA-Environment-Variable muss gesetzt sein");
+  run.RaDirectory = WithBackslash(ra);
+  SetForeground(platform, kTickColour);
+  WriteLine(platform, kTick);
+
+  BiosGotoXY(run.term, kCheckColumn, kConfigRow);
+  const std::string config_path = run.RaDirectory + "CONFIG.RA";
+  if (!FileExists(platform, config_path)) {
+    return FailCheck(run, "\xFE Fehler - " + run.RaDirectory + "CONFIG.RA existiert nicht");
+  }
+  WriteLine(platform, kTick);
+  run.FileBasePath = ReadFileBasePath(run, config_path);
+
+  BiosGotoXY(run.term, kCheckColumn, kFileBaseRow);
+  if (!FileExists(platform, HeaderFilePath(run.FileBasePath, 1))) {
+    return FailCheck(run, "\xFE Fehler - Die Filebase konnte nicht gefunden werden");
+  }
+  platform.VideoWrite(kTick);
+  platform.VideoWrite(kLineEnd);
+  platform.VideoWrite(kLineEnd);
+  SetForeground(platform, kTextColour);
+  WriteLine(platform, kProgressHeader);
+
+  const std::vector<uint8_t> index = WalkFileBase(run);
+  // The old index stays whole until the new one is complete: a failed or interrupted
+  // walk leaves it as it was, and a door reading it keeps the file it opened.
+  const std::string index_path = run.HomeDirectory + "VANTO.IDX";
+  const int error = platform.DosReplaceFile(index_path, index);
+  if (error != dos::kOk) IndexerFileError(run, error, index_path, kEndRow);
+
+  BiosGotoXY(run.term, 1, kEndRow);
+  RestoreCursor(run.term);
+  return 0;
+}
+
+}  // namespace vanto
