@@ -1,0 +1,183 @@
+#include "door/startup.h"
+
+#include "door/catalogue.h"
+#include "door/selection_loop.h"
+#include "door/settings_reader.h"
+#include "door/sysop_console.h"
+#include "platform/program_exit.h"
+#include "terminal/dos_file.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+namespace {
+
+const std::string kError = "\xFE Error - ";
+
+void ReadSystemConfig(DoorContext& door) {
+  std::vector<uint8_t> bytes = ReadFilePrefix(door.platform, kDoorFileErrors,
+                                              door.paths.RaDirectory + "CONFIG.RA",
+                                              kSystemConfigSize);
+  door.paths.MenuPath = WithSeparator(DecodeSystemConfig(bytes).MenuDirectory);
+}
+
+ModemRecord ReadModemRecord(DoorContext& door, const std::string& name) {
+  return DecodeModemRecord(ReadFilePrefix(door.platform, kDoorFileErrors, name, kModemRecordSize));
+}
+
+void ReadCallerState(DoorContext& door) {
+  const std::string name = "EXITINFO.BBS";
+  DosHandle handle = OpenOrDie(door.platform, kDoorFileErrors, name, OpenMode::ReadOnly);
+  std::vector<uint8_t> bytes(kExitInfoSize);
+  uint32_t got = 0;
+  int error = door.platform.DosRead(handle, bytes.data(), kExitInfoSize, got);
+  if (error == dos::kOk && got != kExitInfoSize) error = dos::kReadError;
+  if (error != dos::kOk) {
+    door.platform.DosClose(handle);
+    FatalFileError(door.platform, kDoorFileErrors, error, name);
+  }
+  CloseOrDie(door.platform, kDoorFileErrors, handle, name);
+  door.caller = DecodeExitInfo(bytes);
+}
+
+void RequireFile(DoorContext& door, const std::string& name, std::string_view message_tail) {
+  if (!FileExists(door.platform, name)) StopWithMessage(door, kError + name + std::string(message_tail));
+}
+
+// VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
+void OpenStatsIndex(DoorContext& door) {
+  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
+                        FileExists(door.platform, door.paths.HomeDirectory + "VANTO.IDX");
+  if (!door.StatsIndexOpen) return;
+  const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
+  door.StatsIndex = OpenOrDie(door.platform, kDoorFileErrors, path, OpenMode::ReadOnly);
+  uint32_t size = SizeOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
+  if (size / kAreaStatsSize != door.catalogue.FilesRecordCount) {
+    CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
+    door.StatsIndex = -1;
+    door.StatsIndexOpen = false;
+  }
+}
+
+}  // namespace
+
+void StopWithMessage(DoorContext& door, std::string_view text) {
+  door.platform.VideoMessage(text);
+  throw ProgramExit{0};
+}
+
+std::optional<uint16_t> ParseNodeNumber(std::string_view argument) {
+  std::optional<int64_t> value = ParseInteger(argument);
+  if (!value || *value < 0 || *value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+uint16_t MapLineSpeed(int32_t speed) {
+  if (speed <= 9600) return 9600;
+  if (speed <= 19200) return 19200;
+  return 38400;
+}
+
+std::string DirectoryPart(std::string_view program_path) {
+  size_t end = program_path.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string() : std::string(program_path.substr(0, end + 1));
+}
+
+std::string WithSeparator(std::string directory) {
+  // On the host a "/" ends a directory as well as DOS's "\".
+  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/'))
+    directory.push_back('\\');
+  return directory;
+}
+
+void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
+  Platform& platform = door.platform;
+  SystemPaths& paths = door.paths;
+
+  paths.HomeDirectory = arguments.empty() ? std::string() : DirectoryPart(arguments[0]);
+
+  std::optional<std::string> ra = platform.DosGetEnvironment("RA");
+  if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");
+  paths.RaDirectory = WithSeparator(*ra);
+
+  RequireFile(door, paths.RaDirectory + "CONFIG.RA", " does not exists");
+  ReadSystemConfig(door);
+
+  std::optional<uint16_t> node;
+  if (arguments.size() >= 2) node = ParseNodeNumber(arguments[1]);
+  if (!node) StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]");
+  door.NodeNumber = *node;
+
+  std::string modem = "MODEM.RA";
+  if (!FileExists(platform, modem)) {
+    modem = paths.RaDirectory + "MODEM.RA";
+    if (!FileExists(platform, modem)) StopWithMessage(door, kError + "MODEM.RA does not exist");
+  }
+  ModemRecord modem_record = ReadModemRecord(door, modem);
+  door.SerialPort.reset();
+  if (modem_record.Port != 0) door.SerialPort = static_cast<uint8_t>(modem_record.Port - 1);
+  door.LineSpeed = MapLineSpeed(modem_record.Speed);
+
+  if (!door.SerialPort) {
+    door.term.OutputMode = kOutputLocalOnly;
+  } else {
+    if (!FossilInit(door.term, *door.SerialPort, door.LineSpeed))
+      StopWithMessage(door, kError + "Could not init Fossil at " + std::to_string(*door.SerialPort + 1));
+    door.term.OutputMode = FossilCarrier(door.term) ? kOutputBoth : kOutputLocalOnly;
+  }
+
+  door.DescriptionsEnabled = FileExists(platform, paths.HomeDirectory + "DESCRIPT\\NUL");
+  door.Kind = arguments.size() >= 3 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
+
+  if (!FileExists(platform, "EXITINFO.BBS")) StopWithMessage(door, kError + "EXITINFO.BBS does not exist");
+  RequireFile(door, paths.HomeDirectory + "VANTO.CFG", " does not exist");
+
+  ReadDoorSettings(door);
+  ReadColourTable(door);
+
+  if (!AnsiDriverPresent(door.term)) StopWithMessage(door, kError + "No ANSi-Driver installed");
+
+  RequireFile(door, paths.MenuPath + "VANTO-" + std::to_string(door.NodeNumber) + ".MNU",
+              " does not exist");
+  if (door.Kind == CatalogueKind::FileAreas) {
+    RequireFile(door, paths.MenuPath + door.settings.FileMenuName + ".MNU", " does not exist");
+    RequireFile(door, paths.RaDirectory + "FGROUPS.RA", " does not exist");
+    RequireFile(door, paths.RaDirectory + "FILES.RA", " does not exist");
+  } else {
+    RequireFile(door, paths.MenuPath + door.settings.MessageMenuName + ".MNU", " does not exist");
+    RequireFile(door, paths.RaDirectory + "MGROUPS.RA", " does not exist");
+    RequireFile(door, paths.RaDirectory + "MESSAGES.RA", " does not exist");
+  }
+
+  ReadCallerState(door);
+  BuildCatalogue(door);
+  OpenStatsIndex(door);
+
+  HideCursor(door.term);
+  SetCharWidth(door.term, 8);
+}
+
+void ShutDown(DoorContext& door) {
+  ReleaseCatalogue(door);
+  if (door.StatsIndexOpen) {
+    CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex,
+               door.paths.HomeDirectory + "VANTO.IDX");
+    door.StatsIndexOpen = false;
+  }
+  if (door.SerialPort) FossilDeinit(door.term);
+  ExitScreen(door);
+}
+
+int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {
+  // The CON device stays open for the run; the terminal layer writes to it.
+  DosHandle console = -1;
+  int error = door.platform.DosOpen("CON", OpenMode::ReadWrite, console);
+  if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, "CON");
+  StartUp(door, arguments);
+  PrepareScreen(door);
+  RunSelectionLoop(door);
+  ShutDown(door);
+  return 0;
+}
+
+}  // namespace vanto

@@ -1,0 +1,183 @@
+// The door's start-up chain as a sysop meets it: the real program, its messages on
+// standard error, its exit status.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "programs/door_process.h"
+
+namespace vanto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct StartupCase {
+  const char* name;
+  std::function<void(DoorRun&)> prepare;  // after the installation is written
+  std::vector<std::string> arguments;
+  std::function<std::string(DoorRun&)> message;  // CP437, without line end
+  int status = 0;
+};
+
+std::string Ra(DoorRun& r) { return r.bbs.RaDir().string() + "\\"; }
+std::string Menus(DoorRun& r) { return r.bbs.MenuDir().string() + "\\"; }
+std::string Home(DoorRun& r) { return r.bbs.HomeDir().string() + "/"; }
+
+void Remove(const fs::path& path) { fs::remove(path); }
+
+TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
+  const std::vector<StartupCase> cases = {
+      {"RA unset", [](DoorRun& r) { r.environment.erase("RA"); }, {"1"},
+       [](DoorRun&) { return std::string("\xFE Error - RA system environment variable not set."); }},
+      {"RA empty wins over a missing argument", [](DoorRun& r) { r.environment["RA"] = ""; }, {},
+       [](DoorRun&) { return std::string("\xFE Error - RA system environment variable not set."); }},
+      {"CONFIG.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "CONFIG.RA"); }, {"1"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "CONFIG.RA does not exists"; }},
+      {"no argument", nullptr, {},
+       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+      {"argument 3x", nullptr, {"3x"},
+       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+      {"argument abc", nullptr, {"abc"},
+       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+      {"node above 65535", nullptr, {"65536"},
+       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+      {"negative node", nullptr, {"-1"},
+       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+      {"MODEM.RA missing everywhere", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MODEM.RA"); }, {"1"},
+       [](DoorRun&) { return std::string("\xFE Error - MODEM.RA does not exist"); }},
+      {"no FOSSIL on port byte 2",
+       [](DoorRun& r) {
+         WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(2, 38400));
+         r.environment["VANTO_PORT1"] = (r.temp.path() / "no-such-device").string();
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - Could not init Fossil at 2"); }},
+      {"MODEM.RA of the current directory comes first",
+       [](DoorRun& r) {
+         WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(4, 9600));
+         r.environment["VANTO_PORT3"] = "fd:99";
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - Could not init Fossil at 4"); }},
+      {"EXITINFO.BBS only in RA's directory",
+       [](DoorRun& r) {
+         fs::rename(r.bbs.NodeDir() / "EXITINFO.BBS", r.bbs.RaDir() / "EXITINFO.BBS");
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); }},
+      {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {"1"},
+       [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; }},
+      {"node menu missing", nullptr, {"7"},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-7.MNU does not exist"; }},
+      {"hexadecimal node", nullptr, {"$A"},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-10.MNU does not exist"; }},
+      {"file menu missing", [](DoorRun& r) { Remove(r.bbs.MenuDir() / "FILEMENU.MNU"); }, {"1"},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "FILEMENU.MNU does not exist"; }},
+      {"FGROUPS.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FGROUPS.RA"); }, {"1"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FGROUPS.RA does not exist"; }},
+      {"FILES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); }, {"1"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; }},
+      {"FILES.RA is a directory",
+       [](DoorRun& r) {
+         Remove(r.bbs.RaDir() / "FILES.RA");
+         fs::create_directory(r.bbs.RaDir() / "FILES.RA");
+       },
+       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; }},
+      {"message menu missing", [](DoorRun& r) { Remove(r.bbs.MenuDir() / "MSGMENU.MNU"); },
+       {"1", "M"},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "MSGMENU.MNU does not exist"; }},
+      {"MGROUPS.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MGROUPS.RA"); }, {"1", "M"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MGROUPS.RA does not exist"; }},
+      {"MESSAGES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MESSAGES.RA"); },
+       {"1", "M"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; }},
+      {"message mode ignores a missing file menu",
+       [](DoorRun& r) {
+         Remove(r.bbs.MenuDir() / "FILEMENU.MNU");
+         Remove(r.bbs.RaDir() / "MESSAGES.RA");
+       },
+       {"1", "M"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; }},
+      {"a read-only node menu counts as absent",
+       [](DoorRun& r) { fs::permissions(r.bbs.NodeMenu(), fs::perms::owner_read | fs::perms::group_read); },
+       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-1.MNU does not exist"; }},
+  };
+  for (const StartupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    run.Write();
+    if (c.prepare) c.prepare(run);
+    ProcessResult result = run.Run(c.arguments);
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, Utf8Message(c.message(run)));
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+// A drive letter and lower-case names are found as DOS finds them.
+TEST(DoorStartup, DrivesAndLowerCaseNames) {
+  DoorRun run;
+  run.Write();
+  for (const char* name : {"CONFIG.RA", "MODEM.RA", "FGROUPS.RA", "FILES.RA"}) {
+    std::string lower(name);
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fs::rename(run.bbs.RaDir() / name, run.bbs.RaDir() / lower);
+  }
+  fs::rename(run.bbs.NodeDir() / "EXITINFO.BBS", run.bbs.NodeDir() / "exitinfo.bbs");
+  fs::rename(run.bbs.RaDir(), run.temp.path() / "ra");
+  run.environment["RA"] = "c:\\RA";
+  run.environment["VANTO_DRIVE_C"] = run.temp.path().string();
+  // The menu directory in CONFIG.RA still names the old path, so the node menu test is
+  // the first to fail: every file before it was found.
+  ProcessResult result = run.Run({"9"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            Utf8Message("\xFE Error - " + run.bbs.MenuDir().string() + "\\VANTO-9.MNU does not exist"));
+}
+
+struct FatalCase {
+  const char* name;
+  std::function<void(DoorRun&)> prepare;
+  int status;
+  std::string file;  // the file the report names
+};
+
+TEST(DoorStartup, FatalFileErrorsReportTheirNumber) {
+  const std::vector<FatalCase> cases = {
+      {"EXITINFO.BBS one byte short",
+       [](DoorRun& r) {
+         Bytes bytes = EncodeExitInfo(RaInstallation::DefaultCaller());
+         bytes.pop_back();
+         WriteBytes(r.bbs.NodeDir() / "EXITINFO.BBS", bytes);
+       },
+       100, "EXITINFO.BBS"},
+      {"malformed number x7",
+       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "2\r\nx7\r\n"); }, 106, "VANTO.CFG"},
+      {"number with a semicolon", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "7;\r\n"); },
+       106, "VANTO.CFG"},
+      {"setting above 255", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "256\r\n"); },
+       106, "VANTO.CFG"},
+      {"negative setting", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "-1\r\n"); },
+       106, "VANTO.CFG"},
+      {"colour out of range", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.COL", "15\r\n$100\r\n"); },
+       106, "VANTO.COL"},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    run.Write();
+    c.prepare(run);
+    ProcessResult result = run.Run({"1"});
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status);
+    {
+      EXPECT_NE(result.err.find("Error - File error " + std::to_string(c.status)), std::string::npos)
+          << result.err;
+      EXPECT_NE(result.err.find(c.file), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.back(), '\n');
+      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vanto::testing
