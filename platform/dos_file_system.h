@@ -6,29 +6,33 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "platform/dos_path.h"
 #include "platform/platform.h"
 
 namespace vanto {
 
-using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
+namespace dos {
+inline constexpr int kTooManyOpenFiles = 4;  // the host ran out of descriptors
+inline constexpr int kInvalidHandle = 6;     // a handle this layer never gave or has closed
+}  // namespace dos
 
-enum class DosDevice : uint8_t { None, Nul, Con };
-
-// Where a DOS path leads on the host.
-struct ResolvedPath {
-  int error = dos::kOk;      // 0, or 2 / 3 when it cannot lead anywhere
-  std::string host_path;     // existing spelling where found, else as written
-  DosDevice device = DosDevice::None;
+// The steps of ReplaceFile, so a test can make one fail as the host would.
+enum class ReplaceStep : uint8_t {
+  CreateTemporary,
+  Write,  // asked before every write request of at most kReplaceChunk bytes
+  SyncFile,
+  CloseFile,
+  Rename,
+  SyncDirectory,
 };
-
-// Maps a DOS path to the host. A missing last component is no error here (create
-// needs it); a missing directory is 3.
-ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& environment);
+// Answers an errno value to fail the step with, or 0 to let it run.
+using ReplaceFault = std::function<int(ReplaceStep)>;
+inline constexpr uint32_t kReplaceChunk = 64 * 1024;
 
 class DosFileSystem {
  public:
@@ -39,21 +43,30 @@ class DosFileSystem {
   DosFileSystem& operator=(const DosFileSystem&) = delete;
 
   int Open(const std::string& path, OpenMode mode, DosHandle& handle);
+  // got is the count actually read; fewer than count at the end of the file is no error.
   int Read(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got);
   int Write(DosHandle handle, const uint8_t* data, uint32_t count);
-  int Seek(DosHandle handle, uint32_t offset);
-  int FileSize(DosHandle handle, uint32_t& size);
+  int Seek(DosHandle handle, uint32_t offset);  // from the start of the file
+  int FileSize(DosHandle handle, uint32_t& size);  // larger files answer 0xFFFFFFFF
   int Close(DosHandle handle);
   // Temporary file in the same directory, written, flushed, renamed over the old.
   int ReplaceFile(const std::string& path, std::span<const uint8_t> content);
+
+  // Test seam: every ReplaceFile step asks the fault first.
+  void SetReplaceFault(ReplaceFault fault) { replace_fault_ = std::move(fault); }
 
  private:
   struct OpenFile {
     int fd = -1;
     DosDevice device = DosDevice::None;
+    bool writable = false;
   };
+  DosHandle NewHandle();
+  int Fault(ReplaceStep step) const { return replace_fault_ ? replace_fault_(step) : 0; }
+
   EnvironmentLookup environment_;
   std::function<void(std::string_view)> con_write_;
+  ReplaceFault replace_fault_;
   std::map<DosHandle, OpenFile> files_;
   DosHandle next_handle_ = 5;  // 0 to 4 are DOS's standard handles
 };

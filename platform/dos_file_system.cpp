@@ -1,0 +1,317 @@
+#include "platform/dos_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace vanto {
+namespace {
+
+constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
+
+// No write bit at all is DOS's read-only attribute; it binds root too.
+bool HasReadOnlyAttribute(const struct stat& status) {
+  return S_ISREG(status.st_mode) && (status.st_mode & kAnyWriteBit) == 0;
+}
+
+int OpenError(int host_error, OpenMode mode) {
+  switch (host_error) {
+    case ENOENT:
+      return dos::kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::kTooManyOpenFiles;
+    case ENOSPC:
+    case EDQUOT:
+      return dos::kWriteError;
+    case EIO:
+      return mode == OpenMode::ReadOnly ? dos::kReadError : dos::kWriteError;
+    default:  // EACCES, EPERM, EROFS, EISDIR, ETXTBSY, ...
+      return dos::kAccessDenied;
+  }
+}
+
+int RenameError(int host_error) {
+  switch (host_error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EBUSY:
+    case EISDIR:
+      return dos::kAccessDenied;
+    default:
+      return dos::kWriteError;
+  }
+}
+
+// Opens a host file as DOS would: directories never, and writing never to a file with
+// the read-only attribute. Create truncates only after that test has passed.
+int OpenHostFile(const std::string& path, OpenMode mode, int& fd) {
+  // O_NONBLOCK keeps a FIFO from hanging the open; it is cleared again below.
+  constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  bool created = false;
+  switch (mode) {
+    case OpenMode::ReadOnly:
+      fd = open(path.c_str(), O_RDONLY | kFlags);
+      break;
+    case OpenMode::ReadWrite:
+      fd = open(path.c_str(), O_RDWR | kFlags);
+      break;
+    case OpenMode::Create:
+      fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST) {
+        fd = open(path.c_str(), O_RDWR | kFlags);
+        // Gone again, or a dangling symbolic link: make the file after all.
+        if (fd < 0 && errno == ENOENT) fd = open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+      }
+      break;
+  }
+  if (fd < 0) return OpenError(errno, mode);
+
+  auto refuse = [&fd](int error) {
+    close(fd);
+    fd = -1;
+    return error;
+  };
+  struct stat status {};
+  if (fstat(fd, &status) != 0) return refuse(OpenError(errno, mode));
+  if (S_ISDIR(status.st_mode)) return refuse(dos::kAccessDenied);
+  if (mode != OpenMode::ReadOnly && !created && HasReadOnlyAttribute(status)) {
+    return refuse(dos::kAccessDenied);
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    return refuse(OpenError(errno, mode));
+  }
+  if (mode == OpenMode::Create && !created && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
+    return refuse(errno == EPERM || errno == EACCES ? dos::kAccessDenied : dos::kWriteError);
+  }
+  return dos::kOk;
+}
+
+// Writes all of data; false on any failure, a write that makes no progress included.
+bool WriteAll(int fd, const uint8_t* data, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t written = write(fd, data + done, count - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// The process's file-creation mask, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) == 0) {
+      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    }
+  }
+  return 022;
+}
+
+std::string DirectoryOf(const std::string& host_path) {
+  const size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return host_path.substr(0, slash);
+}
+
+}  // namespace
+
+DosFileSystem::DosFileSystem(EnvironmentLookup environment,
+                             std::function<void(std::string_view)> con_write)
+    : environment_(std::move(environment)), con_write_(std::move(con_write)) {}
+
+DosFileSystem::~DosFileSystem() {
+  for (const auto& [handle, file] : files_) {
+    if (file.fd >= 0) close(file.fd);
+  }
+}
+
+DosHandle DosFileSystem::NewHandle() {
+  auto advance = [this] { next_handle_ = next_handle_ == INT_MAX ? 5 : next_handle_ + 1; };
+  while (files_.contains(next_handle_)) advance();
+  const DosHandle handle = next_handle_;
+  advance();
+  return handle;
+}
+
+int DosFileSystem::Open(const std::string& path, OpenMode mode, DosHandle& handle) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return where.error;
+  OpenFile file;
+  file.device = where.device;
+  file.writable = mode != OpenMode::ReadOnly;
+  if (file.device == DosDevice::None) {
+    const int error = OpenHostFile(where.host_path, mode, file.fd);
+    if (error != dos::kOk) return error;
+  }
+  handle = NewHandle();
+  files_[handle] = file;
+  return dos::kOk;
+}
+
+int DosFileSystem::Read(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  if (found->second.device != DosDevice::None) return dos::kOk;  // NUL and CON read empty
+  while (got < count) {
+    const ssize_t n = read(found->second.fd, buffer + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return dos::kReadError;
+    if (n == 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  return dos::kOk;
+}
+
+int DosFileSystem::Write(DosHandle handle, const uint8_t* data, uint32_t count) {
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  const OpenFile& file = found->second;
+  if (!file.writable) return dos::kAccessDenied;
+  if (count == 0) return dos::kOk;
+  switch (file.device) {
+    case DosDevice::Nul:
+      return dos::kOk;
+    case DosDevice::Con:
+      if (con_write_) con_write_(std::string_view(reinterpret_cast<const char*>(data), count));
+      return dos::kOk;
+    case DosDevice::None:
+      break;
+  }
+  return WriteAll(file.fd, data, count) ? dos::kOk : dos::kWriteError;
+}
+
+int DosFileSystem::Seek(DosHandle handle, uint32_t offset) {
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  if (found->second.device != DosDevice::None) return dos::kOk;
+  if (lseek(found->second.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return dos::kReadError;
+  return dos::kOk;
+}
+
+int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
+  size = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  if (found->second.device != DosDevice::None) return dos::kOk;
+  struct stat status {};
+  if (fstat(found->second.fd, &status) != 0) return dos::kReadError;
+  if (S_ISREG(status.st_mode) && status.st_size > 0) {
+    size = static_cast<uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
+  }
+  return dos::kOk;
+}
+
+int DosFileSystem::Close(DosHandle handle) {
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  const int fd = found->second.fd;
+  files_.erase(found);
+  // Linux has released the descriptor even when close reports EINTR.
+  if (fd >= 0 && close(fd) != 0 && errno != EINTR) return dos::kWriteError;
+  return dos::kOk;
+}
+
+int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t> content) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return where.error;
+  if (where.device == DosDevice::Nul) return dos::kOk;
+  if (where.device == DosDevice::Con) {
+    if (con_write_) {
+      con_write_(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+    }
+    return dos::kOk;
+  }
+
+  // Through a symbolic link the link stays and the file it names gets the content.
+  std::string target = where.host_path;
+  struct stat status {};
+  if (lstat(target.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    if (char* real = realpath(target.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const bool existed = stat(target.c_str(), &status) == 0;
+  if (existed) {
+    if (!S_ISREG(status.st_mode) || HasReadOnlyAttribute(status)) return dos::kAccessDenied;
+    // Replacing what we could not open for writing would bypass its permissions.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      return OpenError(errno, OpenMode::ReadWrite);
+    }
+  } else if (errno != ENOENT) {
+    return OpenError(errno, OpenMode::Create);
+  }
+
+  const std::string directory = DirectoryOf(target);
+  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
+  if (const int injected = Fault(ReplaceStep::CreateTemporary); injected != 0) {
+    return OpenError(injected, OpenMode::Create);
+  }
+  int fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) return OpenError(errno, OpenMode::Create);
+  auto fail = [&fd, &temporary](int error) {
+    if (fd >= 0) close(fd);
+    unlink(temporary.c_str());
+    return error;
+  };
+
+  if (existed) {
+    // Best effort: only root may hand the file back to another owner. Before fchmod,
+    // because a change of owner clears the set-user-ID bit.
+    [[maybe_unused]] const int owner_kept = fchown(fd, status.st_uid, status.st_gid);
+  }
+  const mode_t mode = existed ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
+  if (fchmod(fd, mode) != 0) return fail(dos::kAccessDenied);
+
+  size_t done = 0;
+  while (done < content.size()) {
+    const size_t chunk = std::min<size_t>(content.size() - done, kReplaceChunk);
+    if (Fault(ReplaceStep::Write) != 0 || !WriteAll(fd, content.data() + done, chunk)) {
+      return fail(dos::kWriteError);
+    }
+    done += chunk;
+  }
+  if (Fault(ReplaceStep::SyncFile) != 0 || fsync(fd) != 0) return fail(dos::kWriteError);
+  const int close_fault = Fault(ReplaceStep::CloseFile);
+  const int closed = close(fd);
+  fd = -1;
+  if (close_fault != 0 || (closed != 0 && errno != EINTR)) return fail(dos::kWriteError);
+
+  if (const int injected = Fault(ReplaceStep::Rename); injected != 0) {
+    return fail(RenameError(injected));
+  }
+  if (rename(temporary.c_str(), target.c_str()) != 0) return fail(RenameError(errno));
+
+  // The rename itself must reach the disk before the old content is taken as gone.
+  if (Fault(ReplaceStep::SyncDirectory) != 0) return dos::kWriteError;
+  const int directory_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd >= 0) {
+    const bool synced = fsync(directory_fd) == 0 || errno == EINVAL;
+    close(directory_fd);
+    if (!synced) return dos::kWriteError;
+  }
+  return dos::kOk;
+}
+
+}  // namespace vanto
