@@ -44,8 +44,9 @@ std::string Backdrop() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_demo_bbs <directory>\n");
+  bool caller_on_line = argc == 3 && std::string(argv[2]) == "--caller";
+  if (argc != 2 && !caller_on_line) {
+    std::fprintf(stderr, "usage: make_demo_bbs <directory> [--caller]\n");
     return 2;
   }
   std::filesystem::path root = argv[1];
@@ -122,6 +123,9 @@ int main(int argc, char** argv) {
                          "Sound Blaster.\r\n");
   description("FA1.TXT", "ARJ, LHA, PKZIP, RAR, ZOO:\r\nevery archiver a sysop\r\nneeds.\r\n");
   description("FA3.TXT", "Text editors big and small.\r\n");
+  // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
+  if (caller_on_line)
+    vanto::testing::WriteBytes(bbs.NodeDir() / "MODEM.RA", vanto::testing::EncodeModem(1, 38400));
   std::printf("%s\n", root.c_str());
   return 0;
 }

@@ -8,16 +8,17 @@ cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs" --target vanto vantoidx make_demo_bbs >/dev/null
+cmake --build build/release -j "$jobs" --target vanto vantoidx make_demo_bbs listen_for_caller >/dev/null
 
-demo=$(pwd)/build/demo-bbs
-./build/release/make_demo_bbs "$demo" >/dev/null
+top=$(pwd)
+demo=$top/build/demo-bbs
+./build/release/make_demo_bbs "$demo" ${1:-} >/dev/null
 cp build/release/vanto build/release/vantoidx "$demo/DOOR/"
 export RA="$demo/RA"
 (cd "$demo/DOOR" && ./vantoidx >/dev/null)
 
 cd "$demo/NODE1"
 if [ "${1:-}" = "--caller" ]; then
-  exec "$demo/DOOR/vanto-listen" 2323 "$demo/DOOR/vanto" 1
+  exec "$top/build/release/listen_for_caller" 2323 "$demo/DOOR/vanto" 1
 fi
 exec "$demo/DOOR/vanto" 1
