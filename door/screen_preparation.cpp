@@ -1,0 +1,34 @@
+// What the door shows before the selection screen, and how it leaves the screen.
+#include <string>
+
+#include "door/sysop_console.h"
+
+namespace vanto {
+namespace {
+
+constexpr std::string_view kBannerText = "Vanto 1.11";
+constexpr uint16_t kBannerPauseMs = 0;
+constexpr uint8_t kBannerRow = 13;
+constexpr uint8_t kLightGreyOnBlack = 0x07;
+
+}  // namespace
+
+void PrepareScreen(DoorContext& door) {
+  TermClearScreen(door.term);
+  ShowBanner(door, kBannerText, kBannerPauseMs, kBannerRow);
+  TermClearScreen(door.term);
+  // The picture stays as the backdrop: the panes are drawn over it, nothing clears it.
+  const std::string picture = door.paths.HomeDirectory + "VANTO.ANS";
+  if (FileExists(door.platform, picture)) TermShowAnsiFile(door.term, picture);
+  DrawStatusBar(door);
+}
+
+void ExitScreen(DoorContext& door) {
+  SetCharWidth(door.term, 9);
+  // Set on the local console only: the caller gets no colour sequence, just the clear.
+  door.platform.VideoSetAttribute(kLightGreyOnBlack);
+  TermClearScreen(door.term);
+  RestoreCursor(door.term);
+}
+
+}  // namespace vanto
