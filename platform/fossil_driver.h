@@ -5,8 +5,10 @@
 // program waits.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/dos_file_system.h"
@@ -16,6 +18,9 @@ namespace vanto {
 
 class FossilDriver {
  public:
+  static constexpr size_t kTransmitBufferSize = 4096;
+  static constexpr size_t kReceiveBufferSize = 4096;
+
   explicit FossilDriver(EnvironmentLookup environment);
   ~FossilDriver();  // hands out what is pending (bounded by 2 s), restores the channel
   FossilDriver(const FossilDriver&) = delete;
@@ -24,23 +29,54 @@ class FossilDriver {
   void Interrupt(FossilRegisters& registers);
   // Hands pending transmit bytes to the channel without blocking.
   void FlushPending();
-  // The descriptor to poll for the caller's input or hang-up, -1 when none is open.
+  // The descriptor to poll for the caller's input or hang-up, -1 when none is open
+  // (or the carrier is gone, or the receive buffer is full).
   int PollDescriptor() const;
   // Reads what the channel has into the receive buffer; notices hang-ups.
   void Service();
-  // SIGHUP: the carrier is gone from now on.
+  // SIGHUP: the carrier is gone from now on. Async-signal-safe: it only sets a flag
+  // that every request looks at, and a wait in progress ends within 100 ms.
   void DropCarrier();
-  // True once a channel was opened whose console must stay headless (stdio).
+  // True once a channel was opened whose console must stay headless (stdio, or an
+  // inherited descriptor 0 or 1).
   bool UsesStandardIo() const;
   // True while a channel is open (request 04h succeeded).
   bool Open() const;
   // Hands out what is pending, waiting at most limit.
   void Drain(std::chrono::milliseconds limit);
 
+  // Gives every descriptor the driver changed (terminal modes, file flags) its
+  // settings back, without handing anything out. Async-signal-safe, for a fatal
+  // signal's path; the destructor does it as well.
+  void RestoreChannel() noexcept;
+  // True while received bytes wait for request 02h.
+  bool DataWaiting() const;
+  // Called about every 100 ms while request 01h or 02h waits, so the program can
+  // act on a termination signal meanwhile (the hook may throw).
+  void SetWaitHook(std::function<void()> hook);
+  // How long a wait of request 01h or 02h may go without the channel taking or
+  // giving a byte: then 01h counts the carrier as lost and 02h returns AX = 8000h.
+  void SetStallLimit(std::chrono::milliseconds limit);
+  // Write calls made on the channel so far (tests and benchmarks).
+  uint64_t WriteCalls() const;
+
  private:
   struct Channel;
+  void OpenPort(uint16_t port);
+  void CheckCarrier();
+  void LoseCarrier();
+  size_t Flush();
+  uint16_t Status() const;
+  void Transmit(uint8_t byte);
+  uint16_t Receive();
+
   EnvironmentLookup environment_;
   std::unique_ptr<Channel> channel_;
+  std::function<void()> wait_hook_;
+  std::chrono::milliseconds stall_limit_{60000};
+  std::atomic<bool> hang_up_{false};
+  bool standard_io_ = false;
+  uint64_t write_calls_ = 0;
 };
 
 }  // namespace vanto

@@ -1,0 +1,377 @@
+#include "platform/fossil_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <deque>
+#include <string>
+
+#include "platform/charset_filter.h"
+#include "platform/serial_channel.h"
+#include "platform/telnet_filter.h"
+
+namespace vanto {
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "DropCarrier runs in a signal handler");
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kDrainLimit{2000};
+constexpr int kWaitSliceMs = 100;
+// Telnet answers queued while the caller does not read are dropped beyond this.
+constexpr size_t kWireBacklogLimit = 64 * 1024;
+
+constexpr uint16_t kSignature = 0x1954;
+constexpr uint8_t kHighestFunction = 0x1B;
+constexpr uint8_t kRevision = 5;
+
+// Line status (AH) and modem status (AL) bits of request 03h.
+constexpr uint16_t kReceiveDataReady = 0x0100;
+constexpr uint16_t kTransmitRoom = 0x2000;
+constexpr uint16_t kTransmitEmpty = 0x4000;
+constexpr uint16_t kAlwaysSet = 0x0008;
+constexpr uint16_t kCarrierDetect = 0x0080;
+constexpr uint16_t kReceiveTimeout = 0x8000;
+
+bool AsksForUtf8(const std::optional<std::string>& value) {
+  if (!value) return false;
+  std::string lower;
+  for (char c : *value) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  return lower == "utf8" || lower == "utf-8";
+}
+
+}  // namespace
+
+struct FossilDriver::Channel {
+  uint16_t port = 0;
+  std::unique_ptr<SerialChannel> link;
+  bool utf8 = false;
+  bool telnet = false;
+  bool carrier = true;
+  TelnetFilter telnet_filter;
+  Utf8InputDecoder utf8_decoder;
+  std::string transmit;   // the door's bytes, not yet converted for the wire
+  std::string wire;       // converted bytes being handed to the channel
+  size_t wire_sent = 0;   // of wire
+  std::deque<uint8_t> receive;
+
+  bool WireEmpty() const { return wire_sent == wire.size(); }
+
+  void QueueWire(std::string_view bytes) {
+    if (wire.size() - wire_sent + bytes.size() <= kWireBacklogLimit) wire.append(bytes);
+  }
+
+  // Moves the transmit buffer onto the wire: the caller's charset first, then the
+  // telnet doubling of 0xFF.
+  void ConvertTransmit() {
+    if (wire_sent == wire.size()) {
+      wire.clear();
+      wire_sent = 0;
+    }
+    std::string converted;
+    if (utf8) {
+      AppendCp437AsUtf8(converted, transmit);
+    } else {
+      converted = std::move(transmit);
+    }
+    if (telnet) {
+      AppendTelnetEscaped(wire, converted);
+    } else {
+      wire += converted;
+    }
+    transmit.clear();
+  }
+
+  // Bytes from the channel: telnet commands out first, then the UTF-8 decode.
+  // Neither step makes the data longer, so what was read fits the receive buffer.
+  void Accept(std::string_view raw) {
+    std::string data;
+    if (telnet) {
+      std::string replies;
+      telnet_filter.Receive(raw, data, replies);
+      QueueWire(replies);
+    } else {
+      data.assign(raw);
+    }
+    std::string decoded;
+    if (utf8) {
+      utf8_decoder.Feed(data, decoded);
+    } else {
+      decoded = std::move(data);
+    }
+    for (char c : decoded) receive.push_back(static_cast<uint8_t>(c));
+  }
+};
+
+FossilDriver::FossilDriver(EnvironmentLookup environment)
+    : environment_(std::move(environment)) {}
+
+FossilDriver::~FossilDriver() {
+  Drain(kDrainLimit);
+  channel_.reset();
+}
+
+void FossilDriver::OpenPort(uint16_t port) {
+  if (channel_) {
+    Drain(kDrainLimit);
+    channel_.reset();
+  }
+  const std::string number = std::to_string(port);
+  const auto lookup = [this](const std::string& name) -> std::optional<std::string> {
+    return environment_ ? environment_(name) : std::nullopt;
+  };
+  const std::optional<ChannelAddress> address =
+      ParseChannelAddress(lookup("VANTO_PORT" + number), port);
+  if (!address) return;
+  std::unique_ptr<SerialChannel> link = SerialChannel::Open(*address);
+  if (!link) return;
+  auto channel = std::make_unique<Channel>();
+  channel->port = port;
+  channel->telnet = address->kind == ChannelKind::Telnet;
+  channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + number));
+  if (link->UsesStandardIo()) standard_io_ = true;
+  channel->link = std::move(link);
+  if (channel->telnet) channel->QueueWire(channel->telnet_filter.Start());
+  channel_ = std::move(channel);
+  Flush();
+}
+
+void FossilDriver::LoseCarrier() {
+  channel_->carrier = false;
+  channel_->transmit.clear();
+  channel_->wire.clear();
+  channel_->wire_sent = 0;
+}
+
+void FossilDriver::CheckCarrier() {
+  if (!channel_ || !channel_->carrier) return;
+  if (hang_up_.load()) {
+    LoseCarrier();
+    return;
+  }
+  const std::optional<bool> detect = channel_->link->CarrierDetect();
+  if (detect && !*detect) LoseCarrier();
+}
+
+size_t FossilDriver::Flush() {
+  if (!channel_ || !channel_->carrier) return 0;
+  Channel& channel = *channel_;
+  size_t total = 0;
+  while (true) {
+    if (channel.WireEmpty()) {
+      if (channel.transmit.empty()) break;
+      channel.ConvertTransmit();
+    }
+    bool hung_up = false;
+    const size_t length = channel.wire.size() - channel.wire_sent;
+    const size_t sent = channel.link->Write(
+        reinterpret_cast<const uint8_t*>(channel.wire.data()) + channel.wire_sent, length,
+        hung_up);
+    ++write_calls_;
+    if (hung_up) {
+      LoseCarrier();
+      break;
+    }
+    channel.wire_sent += sent;
+    total += sent;
+    if (sent < length) break;  // the channel is full for now
+  }
+  return total;
+}
+
+void FossilDriver::FlushPending() {
+  CheckCarrier();
+  Flush();
+}
+
+void FossilDriver::Service() {
+  CheckCarrier();
+  if (!channel_ || !channel_->carrier) return;
+  Channel& channel = *channel_;
+  const size_t wire_before = channel.wire.size();
+  std::array<uint8_t, 1024> buffer{};
+  // A few reads at most, so a flooding caller cannot keep the door here.
+  for (int round = 0; round < 4; ++round) {
+    const size_t room = kReceiveBufferSize - std::min(kReceiveBufferSize, channel.receive.size());
+    bool hung_up = false;
+    if (room == 0) {
+      hung_up = channel.link->Wait(false, 0).hung_up;
+    } else {
+      const size_t got = channel.link->Read(buffer.data(), std::min(room, buffer.size()), hung_up);
+      if (got > 0) {
+        channel.Accept(std::string_view(reinterpret_cast<const char*>(buffer.data()), got));
+      }
+      if (got < std::min(room, buffer.size()) && !hung_up) break;
+    }
+    if (hung_up) {
+      LoseCarrier();
+      return;
+    }
+    if (room == 0) break;
+  }
+  if (channel.wire.size() != wire_before) Flush();  // telnet answers go out at once
+}
+
+void FossilDriver::DropCarrier() { hang_up_.store(true); }
+
+bool FossilDriver::UsesStandardIo() const { return standard_io_; }
+
+bool FossilDriver::Open() const { return channel_ != nullptr; }
+
+int FossilDriver::PollDescriptor() const {
+  if (!channel_ || !channel_->carrier || hang_up_.load() ||
+      channel_->receive.size() >= kReceiveBufferSize) {
+    return -1;
+  }
+  return channel_->link->ReceiveDescriptor();
+}
+
+bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
+
+void FossilDriver::SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
+
+void FossilDriver::SetStallLimit(std::chrono::milliseconds limit) { stall_limit_ = limit; }
+
+uint64_t FossilDriver::WriteCalls() const { return write_calls_; }
+
+void FossilDriver::RestoreChannel() noexcept {
+  if (channel_ && channel_->link) channel_->link->Restore();
+}
+
+void FossilDriver::Drain(std::chrono::milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  while (channel_) {
+    CheckCarrier();
+    Flush();
+    if (!channel_->carrier || (channel_->WireEmpty() && channel_->transmit.empty())) return;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return;
+    const ChannelEvents events =
+        channel_->link->Wait(true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+    if (events.hung_up) LoseCarrier();
+  }
+}
+
+uint16_t FossilDriver::Status() const {
+  const Channel& channel = *channel_;
+  uint16_t status = kAlwaysSet;
+  if (channel.carrier) status |= kCarrierDetect;
+  if (!channel.receive.empty()) status |= kReceiveDataReady;
+  if (channel.transmit.size() < kTransmitBufferSize) status |= kTransmitRoom;
+  if (channel.transmit.empty() && channel.WireEmpty()) status |= kTransmitEmpty;
+  return status;
+}
+
+// Request 01h: waits only while the transmit buffer is full, until the channel takes
+// bytes or the carrier is gone.
+void FossilDriver::Transmit(uint8_t byte) {
+  Clock::time_point progress = Clock::now();
+  while (true) {
+    CheckCarrier();
+    if (!channel_->carrier) return;  // taken and dropped
+    if (channel_->transmit.size() < kTransmitBufferSize) {
+      channel_->transmit.push_back(static_cast<char>(byte));
+      if (channel_->transmit.size() == kTransmitBufferSize) Flush();
+      return;
+    }
+    if (Flush() > 0) {
+      progress = Clock::now();
+      continue;
+    }
+    if (!channel_->carrier) return;
+    if (Clock::now() - progress >= stall_limit_) {
+      LoseCarrier();
+      return;
+    }
+    const ChannelEvents events = channel_->link->Wait(true, kWaitSliceMs);
+    if (events.hung_up) {
+      LoseCarrier();
+      return;
+    }
+    if (events.readable) Service();
+    if (wait_hook_) wait_hook_();
+  }
+}
+
+// Request 02h: the next byte, waiting for one while the carrier holds.
+uint16_t FossilDriver::Receive() {
+  const Clock::time_point start = Clock::now();
+  while (true) {
+    if (channel_->receive.empty()) Service();
+    if (!channel_->receive.empty()) {
+      const uint8_t byte = channel_->receive.front();
+      channel_->receive.pop_front();
+      return byte;
+    }
+    if (!channel_->carrier || Clock::now() - start >= stall_limit_) return kReceiveTimeout;
+    const ChannelEvents events = channel_->link->Wait(false, kWaitSliceMs);
+    if (events.hung_up) {
+      LoseCarrier();
+      return kReceiveTimeout;
+    }
+    if (wait_hook_) wait_hook_();
+  }
+}
+
+void FossilDriver::Interrupt(FossilRegisters& registers) {
+  const uint8_t function = HighByte(registers.ax);
+  if (function == 0x04) {
+    if (!channel_ || channel_->port != registers.dx) OpenPort(registers.dx);
+    if (!channel_) {
+      registers.ax = 0;
+      return;
+    }
+    registers.ax = kSignature;
+    registers.bx = MakeWord(kRevision, kHighestFunction);
+    return;
+  }
+  if (!channel_ || channel_->port != registers.dx) {
+    // Not an initialised port: answer as interrupt 14h does without a FOSSIL.
+    if (function <= 0x03 || function == 0x19) registers.ax = 0;
+    return;
+  }
+  switch (function) {
+    case 0x00:  // set line parameters
+      channel_->link->SetLineParameters(LowByte(registers.ax));
+      registers.ax = Status();
+      break;
+    case 0x01:  // transmit, waiting while the buffer is full
+      Transmit(LowByte(registers.ax));
+      registers.ax = Status();
+      break;
+    case 0x02:  // receive, waiting for a byte
+      registers.ax = Receive();
+      break;
+    case 0x03:  // status
+      CheckCarrier();
+      Flush();
+      Service();
+      registers.ax = Status();
+      break;
+    case 0x05:  // deinitialise: the rest goes out, the channel stays for what follows
+      Drain(kDrainLimit);
+      break;
+    case 0x19: {  // write block, no wait
+      CheckCarrier();
+      const size_t length = registers.es_di == nullptr ? 0 : registers.cx;
+      if (!channel_->carrier) {
+        registers.ax = static_cast<uint16_t>(length);
+        break;
+      }
+      const size_t taken =
+          std::min(length, kTransmitBufferSize - channel_->transmit.size());
+      if (taken > 0) {
+        channel_->transmit.append(reinterpret_cast<const char*>(registers.es_di), taken);
+      }
+      if (channel_->transmit.size() == kTransmitBufferSize) Flush();
+      registers.ax = static_cast<uint16_t>(taken);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace vanto

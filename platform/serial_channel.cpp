@@ -1,0 +1,290 @@
+#include "platform/serial_channel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <string_view>
+
+namespace vanto {
+
+namespace {
+
+constexpr int kMaxDescriptor = 1 << 20;
+
+std::optional<int> ParseDescriptor(std::string_view text) {
+  int value = -1;
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size() || value < 0 ||
+      value > kMaxDescriptor) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+tcflag_t Bits(unsigned value) { return static_cast<tcflag_t>(value); }
+
+// cfmakeraw, and no software flow control: every byte the caller types is the door's.
+void MakeRaw(termios& settings) {
+  settings.c_iflag &= ~Bits(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                            IXOFF | IXANY);
+  settings.c_oflag &= ~Bits(OPOST);
+  settings.c_lflag &= ~Bits(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  settings.c_cflag &= ~Bits(CSIZE | PARENB);
+  settings.c_cflag |= Bits(CS8 | CREAD);
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+}
+
+// Bits 7-5 of the FOSSIL line byte.
+speed_t LineSpeed(uint8_t line_byte) {
+  static constexpr speed_t kSpeeds[8] = {B19200, B38400, B300,  B600,
+                                         B1200,  B2400,  B4800, B9600};
+  return kSpeeds[line_byte >> 5];
+}
+
+bool LostConnectionError(int error) {
+  return error != EAGAIN && error != EWOULDBLOCK && error != EINTR;
+}
+
+}  // namespace
+
+std::optional<ChannelAddress> ParseChannelAddress(const std::optional<std::string>& value,
+                                                  uint16_t port) {
+  ChannelAddress address;
+  if (!value) {
+    address.path = "/dev/ttyS" + std::to_string(port);
+    return address;
+  }
+  const std::string_view text = *value;
+  if (text == "stdio") {
+    address.kind = ChannelKind::StandardIo;
+    return address;
+  }
+  for (const auto& [prefix, kind] : {std::pair{std::string_view("fd:"), ChannelKind::Descriptor},
+                                     std::pair{std::string_view("telnet:"), ChannelKind::Telnet}}) {
+    if (text.starts_with(prefix)) {
+      const std::optional<int> descriptor = ParseDescriptor(text.substr(prefix.size()));
+      if (!descriptor) return std::nullopt;
+      address.kind = kind;
+      address.descriptor = *descriptor;
+      return address;
+    }
+  }
+  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  address.path = *value;
+  return address;
+}
+
+std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address) {
+  std::unique_ptr<SerialChannel> channel(new SerialChannel());
+  channel->kind_ = address.kind;
+  switch (address.kind) {
+    case ChannelKind::Device: {
+      const int fd = ::open(address.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) return nullptr;
+      channel->receive_.owned = true;
+      channel->receive_.fd = fd;
+      struct stat info {};
+      if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return nullptr;
+      if (!channel->PrepareDescriptor(channel->receive_, fd, true)) return nullptr;
+      int lines = 0;
+      channel->modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0;
+      break;
+    }
+    case ChannelKind::Descriptor:
+    case ChannelKind::Telnet: {
+      const int flags = ::fcntl(address.descriptor, F_GETFL);
+      if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return nullptr;
+      if (!channel->PrepareDescriptor(channel->receive_, address.descriptor, true)) return nullptr;
+      break;
+    }
+    case ChannelKind::StandardIo: {
+      const int in_flags = ::fcntl(STDIN_FILENO, F_GETFL);
+      const int out_flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+      if (in_flags < 0 || out_flags < 0 || (in_flags & O_ACCMODE) == O_WRONLY ||
+          (out_flags & O_ACCMODE) == O_RDONLY) {
+        return nullptr;
+      }
+      if (!channel->PrepareDescriptor(channel->receive_, STDIN_FILENO, true)) return nullptr;
+      // Standard output needs raw mode of its own only when it is another terminal.
+      struct stat in_info {};
+      struct stat out_info {};
+      const bool same_terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) &&
+                                 ::fstat(STDIN_FILENO, &in_info) == 0 &&
+                                 ::fstat(STDOUT_FILENO, &out_info) == 0 &&
+                                 in_info.st_rdev == out_info.st_rdev;
+      if (!channel->PrepareDescriptor(channel->transmit_, STDOUT_FILENO, !same_terminal)) {
+        return nullptr;
+      }
+      channel->separate_transmit_ = true;
+      break;
+    }
+  }
+  if (!channel->separate_transmit_) {
+    channel->transmit_.fd = channel->receive_.fd;
+    channel->transmit_.socket = channel->receive_.socket;
+    channel->transmit_.owned = channel->receive_.owned;
+  }
+  return channel;
+}
+
+bool SerialChannel::PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw) {
+  endpoint.fd = fd;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  endpoint.socket = S_ISSOCK(info.st_mode);
+  if (endpoint.socket) {
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+  } else if (kind_ != ChannelKind::StandardIo && S_ISREG(info.st_mode)) {
+    return false;
+  }
+  if (make_raw && ::isatty(fd) && ::tcgetattr(fd, &endpoint.saved_termios) == 0) {
+    termios raw = endpoint.saved_termios;
+    MakeRaw(raw);
+    if (kind_ == ChannelKind::Device) raw.c_cflag |= Bits(CLOCAL);  // DCD is read, not obeyed
+    endpoint.raw_set = ::tcsetattr(fd, TCSANOW, &raw) == 0;
+  }
+  return true;
+}
+
+SerialChannel::~SerialChannel() {
+  Restore();
+  if (receive_.owned && receive_.fd >= 0) ::close(receive_.fd);
+}
+
+bool SerialChannel::UsesStandardIo() const {
+  return kind_ == ChannelKind::StandardIo || receive_.fd == STDIN_FILENO ||
+         receive_.fd == STDOUT_FILENO;
+}
+
+size_t SerialChannel::Read(uint8_t* buffer, size_t capacity, bool& hung_up) {
+  hung_up = false;
+  if (capacity == 0) return 0;
+  ssize_t got = 0;
+  if (receive_.socket) {
+    got = ::recv(receive_.fd, buffer, capacity, MSG_DONTWAIT);
+  } else {
+    if (!receive_.owned) {
+      // A shared descriptor may block: read only what poll says is there.
+      pollfd entry{receive_.fd, POLLIN, 0};
+      if (::poll(&entry, 1, 0) <= 0) return 0;
+      if (entry.revents & POLLNVAL) {
+        hung_up = true;
+        return 0;
+      }
+    }
+    got = ::read(receive_.fd, buffer, capacity);
+  }
+  if (got > 0) return static_cast<size_t>(got);
+  if (got == 0 || LostConnectionError(errno)) hung_up = true;
+  return 0;
+}
+
+size_t SerialChannel::Write(const uint8_t* data, size_t length, bool& hung_up) {
+  hung_up = false;
+  if (length == 0) return 0;
+  ssize_t sent = 0;
+  int error = 0;
+  if (transmit_.socket) {
+    sent = ::send(transmit_.fd, data, length, MSG_DONTWAIT | MSG_NOSIGNAL);
+    error = errno;
+  } else if (transmit_.owned) {
+    sent = ::write(transmit_.fd, data, length);
+    error = errno;
+  } else {
+    // The BBS shares this open file: O_NONBLOCK is added for this one write only.
+    const int flags = ::fcntl(transmit_.fd, F_GETFL);
+    if (flags < 0) {
+      hung_up = true;
+      return 0;
+    }
+    const bool add = (flags & O_NONBLOCK) == 0;
+    if (add) {
+      transmit_.flags_to_restore = flags;
+      ::fcntl(transmit_.fd, F_SETFL, flags | O_NONBLOCK);
+    }
+    sent = ::write(transmit_.fd, data, length);
+    error = errno;
+    if (add) {
+      ::fcntl(transmit_.fd, F_SETFL, flags);
+      transmit_.flags_to_restore = -1;
+    }
+  }
+  if (sent >= 0) return static_cast<size_t>(sent);
+  if (LostConnectionError(error)) hung_up = true;
+  return 0;
+}
+
+ChannelEvents SerialChannel::Wait(bool want_write, int timeout_ms) {
+  pollfd entries[2] = {{receive_.fd, POLLIN, 0}, {transmit_.fd, POLLOUT, 0}};
+  nfds_t count = 1;
+  if (want_write) {
+    if (separate_transmit_) {
+      count = 2;
+    } else {
+      entries[0].events |= POLLOUT;
+    }
+  }
+  ChannelEvents events;
+  if (::poll(entries, count, timeout_ms) <= 0) return events;
+  for (nfds_t i = 0; i < count; ++i) {
+    const short revents = entries[i].revents;
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) events.hung_up = true;
+    if (revents & POLLIN) events.readable = true;
+    if (revents & POLLOUT) events.writable = true;
+  }
+  return events;
+}
+
+std::optional<bool> SerialChannel::CarrierDetect() const {
+  if (!modem_lines_) return std::nullopt;
+  int lines = 0;
+  if (::ioctl(receive_.fd, TIOCMGET, &lines) != 0) return std::nullopt;
+  return (lines & TIOCM_CAR) != 0;
+}
+
+void SerialChannel::SetLineParameters(uint8_t line_byte) {
+  if (kind_ != ChannelKind::Device || !::isatty(receive_.fd)) return;
+  termios settings{};
+  if (::tcgetattr(receive_.fd, &settings) != 0) return;
+  if (!receive_.raw_set) {
+    receive_.saved_termios = settings;
+    receive_.raw_set = true;
+  }
+  MakeRaw(settings);
+  static constexpr tcflag_t kDataBits[4] = {CS5, CS6, CS7, CS8};
+  settings.c_cflag &= ~Bits(CSIZE | PARENB | PARODD | CSTOPB);
+  settings.c_cflag |= kDataBits[line_byte & 0x03] | Bits(CLOCAL | CREAD);
+  if (line_byte & 0x04) settings.c_cflag |= Bits(CSTOPB);
+  switch ((line_byte >> 3) & 0x03) {
+    case 1: settings.c_cflag |= Bits(PARENB | PARODD); break;  // odd
+    case 3: settings.c_cflag |= Bits(PARENB); break;           // even
+    default: break;                                            // none
+  }
+  cfsetispeed(&settings, LineSpeed(line_byte));
+  cfsetospeed(&settings, LineSpeed(line_byte));
+  ::tcsetattr(receive_.fd, TCSANOW, &settings);
+}
+
+void SerialChannel::RestoreEndpoint(Endpoint& endpoint) noexcept {
+  if (endpoint.fd < 0) return;
+  const int flags = endpoint.flags_to_restore;
+  if (flags >= 0) ::fcntl(endpoint.fd, F_SETFL, flags);
+  if (endpoint.raw_set) ::tcsetattr(endpoint.fd, TCSANOW, &endpoint.saved_termios);
+}
+
+void SerialChannel::Restore() noexcept {
+  RestoreEndpoint(receive_);
+  RestoreEndpoint(transmit_);
+}
+
+}  // namespace vanto
