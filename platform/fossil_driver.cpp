@@ -137,6 +137,16 @@ void FossilDriver::OpenPort(uint16_t port) {
   Flush();
 }
 
+bool FossilDriver::PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port) {
+  if (!environment) return false;
+  const std::optional<ChannelAddress> address =
+      ParseChannelAddress(environment("VANTO_PORT" + std::to_string(port)), port);
+  if (!address) return false;
+  return address->kind == ChannelKind::StandardIo ||
+         ((address->kind == ChannelKind::Descriptor || address->kind == ChannelKind::Telnet) &&
+          (address->descriptor == 0 || address->descriptor == 1));
+}
+
 void FossilDriver::LoseCarrier() {
   channel_->carrier = false;
   channel_->transmit.clear();

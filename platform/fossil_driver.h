@@ -47,8 +47,13 @@ class FossilDriver {
 
   // Gives every descriptor the driver changed (terminal modes, file flags) its
   // settings back, without handing anything out. Async-signal-safe, for a fatal
-  // signal's path; the destructor does it as well.
+  // signal's path; the destructor does it as well. A terminal whose modes someone
+  // else set after the driver did is left to them.
   void RestoreChannel() noexcept;
+  // True when request 04h on the port would use standard input or output, so the
+  // console can stop drawing and reading there before the driver puts the terminal
+  // into raw mode (ending curses resets the terminal's modes).
+  static bool PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port);
   // True while received bytes wait for request 02h.
   bool DataWaiting() const;
   // Called about every 100 ms while request 01h or 02h waits, so the program can

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <charconv>
 #include <string_view>
 
@@ -47,6 +49,13 @@ speed_t LineSpeed(uint8_t line_byte) {
   static constexpr speed_t kSpeeds[8] = {B19200, B38400, B300,  B600,
                                          B1200,  B2400,  B4800, B9600};
   return kSpeeds[line_byte >> 5];
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b) &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
 bool LostConnectionError(int error) {
@@ -151,9 +160,14 @@ bool SerialChannel::PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw)
     termios raw = endpoint.saved_termios;
     MakeRaw(raw);
     if (kind_ == ChannelKind::Device) raw.c_cflag |= Bits(CLOCAL);  // DCD is read, not obeyed
-    endpoint.raw_set = ::tcsetattr(fd, TCSANOW, &raw) == 0;
+    Apply(endpoint, raw);
   }
   return true;
+}
+
+void SerialChannel::Apply(Endpoint& endpoint, const termios& settings) {
+  if (::tcsetattr(endpoint.fd, TCSANOW, &settings) != 0) return;
+  endpoint.raw_set = ::tcgetattr(endpoint.fd, &endpoint.applied_termios) == 0;
 }
 
 SerialChannel::~SerialChannel() {
@@ -256,10 +270,7 @@ void SerialChannel::SetLineParameters(uint8_t line_byte) {
   if (kind_ != ChannelKind::Device || !::isatty(receive_.fd)) return;
   termios settings{};
   if (::tcgetattr(receive_.fd, &settings) != 0) return;
-  if (!receive_.raw_set) {
-    receive_.saved_termios = settings;
-    receive_.raw_set = true;
-  }
+  if (!receive_.raw_set) receive_.saved_termios = settings;
   MakeRaw(settings);
   static constexpr tcflag_t kDataBits[4] = {CS5, CS6, CS7, CS8};
   settings.c_cflag &= ~Bits(CSIZE | PARENB | PARODD | CSTOPB);
@@ -272,14 +283,19 @@ void SerialChannel::SetLineParameters(uint8_t line_byte) {
   }
   cfsetispeed(&settings, LineSpeed(line_byte));
   cfsetospeed(&settings, LineSpeed(line_byte));
-  ::tcsetattr(receive_.fd, TCSANOW, &settings);
+  Apply(receive_, settings);
 }
 
 void SerialChannel::RestoreEndpoint(Endpoint& endpoint) noexcept {
   if (endpoint.fd < 0) return;
   const int flags = endpoint.flags_to_restore;
   if (flags >= 0) ::fcntl(endpoint.fd, F_SETFL, flags);
-  if (endpoint.raw_set) ::tcsetattr(endpoint.fd, TCSANOW, &endpoint.saved_termios);
+  if (!endpoint.raw_set) return;
+  termios now{};
+  if (::tcgetattr(endpoint.fd, &now) == 0 && SameSettings(now, endpoint.applied_termios)) {
+    ::tcsetattr(endpoint.fd, TCSANOW, &endpoint.saved_termios);
+  }
+  endpoint.raw_set = false;
 }
 
 void SerialChannel::Restore() noexcept {

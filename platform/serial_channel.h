@@ -62,6 +62,8 @@ class SerialChannel {
   // parity and stop bits of the FOSSIL line byte.
   void SetLineParameters(uint8_t line_byte);
   // Gives the terminal settings and file flags back; async-signal-safe, repeatable.
+  // A terminal whose settings someone else has changed since is left as they are:
+  // whoever changed them last restores them.
   void Restore() noexcept;
 
  private:
@@ -71,11 +73,13 @@ class SerialChannel {
     bool owned = false;       // opened here, closed at the end
     bool raw_set = false;     // saved_termios holds the settings to give back
     termios saved_termios{};
+    termios applied_termios{};  // as the terminal reported them after they were set
     volatile int flags_to_restore = -1;  // set while a write runs with O_NONBLOCK added
   };
 
   SerialChannel() = default;
   bool PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw);
+  static void Apply(Endpoint& endpoint, const termios& settings);
   static void RestoreEndpoint(Endpoint& endpoint) noexcept;
 
   ChannelKind kind_ = ChannelKind::Device;

@@ -132,6 +132,36 @@ TEST(FossilPty, InheritedTerminalIsRawWhileOpenAndFullOutputNeverBlocks) {
   EXPECT_EQ(fcntl(pty.slave, F_GETFL), flags_before);
 }
 
+// Modes that another part of the program set after the driver (a console giving the
+// terminal back) are not overwritten with the ones the driver found.
+TEST(FossilPty, ModesChangedByOthersMeanwhileStay) {
+  PtyPair pty;
+  termios other = pty.cooked;
+  other.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  {
+    FossilDriver driver(MapLookup({{"VANTO_PORT0", "fd:" + std::to_string(pty.slave)}}));
+    ASSERT_EQ(Init(driver).ax, 0x1954);
+    tcsetattr(pty.slave, TCSANOW, &other);
+  }
+  EXPECT_TRUE(SameTermios(pty.Now(), other));
+}
+
+TEST(FossilPty, PortUsesStandardIoBeforeOpening) {
+  struct Case {
+    std::optional<std::string> value;
+    bool standard_io;
+  };
+  for (const Case& c : {Case{"stdio", true}, Case{"fd:0", true}, Case{"telnet:1", true},
+                        Case{"fd:3", false}, Case{std::nullopt, false}, Case{"/dev/tty", false},
+                        Case{"fd:x", false}}) {
+    SCOPED_TRACE(c.value.value_or("unset"));
+    std::map<std::string, std::string> environment;
+    if (c.value) environment["VANTO_PORT2"] = *c.value;
+    EXPECT_EQ(FossilDriver::PortUsesStandardIo(MapLookup(environment), 2), c.standard_io);
+    EXPECT_FALSE(FossilDriver::PortUsesStandardIo(MapLookup(environment), 1));
+  }
+}
+
 // The BBS way: the caller's terminal is the door's standard input and output.
 TEST(FossilPty, StandardIoOnAPty) {
   PtyPair pty;
