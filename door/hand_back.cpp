@@ -1,0 +1,56 @@
+#include "door/hand_back.h"
+
+#include <algorithm>
+
+#include "door/text_fields.h"
+#include "terminal/dos_file.h"
+
+namespace vanto {
+namespace {
+
+constexpr uint8_t kCommandEntryType = 1;
+
+std::string Unsigned(uint16_t value) { return FormatNumber(value, 0); }
+
+}  // namespace
+
+std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
+                            uint16_t area) {
+  std::string command;
+  if (kind == CatalogueKind::FileAreas)
+    command = settings.FileMenuName + " /FG=" + Unsigned(group) + " /F=" + Unsigned(area);
+  else
+    command = settings.MessageMenuName + " /MG=" + Unsigned(group) + " /M=" + Unsigned(area);
+  if (command.size() > kMenuDataCapacity) command.resize(kMenuDataCapacity);
+  return command;
+}
+
+std::string NodeMenuPath(const SystemPaths& paths, uint16_t node) {
+  return paths.MenuPath + "VANTO-" + Unsigned(node) + ".MNU";
+}
+
+std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
+                                        const std::string& command) {
+  std::vector<uint8_t> records(kHandBackBytes, 0);
+  std::copy_n(old_bytes.begin(), std::min(old_bytes.size(), records.size()), records.begin());
+  uint8_t* second = records.data() + kMenuRecordSize;
+  second[kMenuTypeOffset] = kCommandEntryType;
+  size_t length = std::min(command.size(), kMenuDataCapacity);
+  second[kMenuDataOffset] = static_cast<uint8_t>(length);
+  std::copy_n(command.begin(), length, second + kMenuDataOffset + 1);
+  return records;
+}
+
+void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
+  const std::string path = NodeMenuPath(door.paths, door.NodeNumber);
+  std::vector<uint8_t> old_bytes = ReadFilePrefix(door.platform, kDoorFileErrors, path,
+                                                  kHandBackBytes, OpenMode::ReadOnly);
+  std::vector<uint8_t> records =
+      RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area));
+  int error = door.platform.DosReplaceFile(path, records);
+  if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, path);
+  door.decoder.Escape = EscapeState::HandedBack;
+  door.selection.RedrawNeeded = true;
+}
+
+}  // namespace vanto

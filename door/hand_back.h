@@ -1,0 +1,33 @@
+// The hand-back to RA: the node's menu file gets, in its second record, a command that
+// sends the caller to the chosen (or the current) group and area.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "door/door_types.h"
+
+namespace vanto {
+
+inline constexpr size_t kHandBackBytes = 2 * kMenuRecordSize;  // records 1 and 2
+
+// "FILEMENU /FG=3 /F=17" or "MSGMENU /MG=3 /M=17", cut to the 135 characters the
+// command field holds.
+std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
+                            uint16_t area);
+// MenuPath + "VANTO-<node>.MNU".
+std::string NodeMenuPath(const SystemPaths& paths, uint16_t node);
+// Records 1 and 2 as they go back: the old bytes (missing ones zero), record 2's type
+// set to 1 and the command stored in its command field; the field's bytes behind the
+// new text keep what they held.
+std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
+                                        const std::string& command);
+
+// Rewrites the menu file, then marks the loop HandedBack and asks it to end. The file is
+// replaced whole, so a failure leaves the old menu intact and ends the door with a
+// fatal file error.
+void HandBack(DoorContext& door, uint16_t group, uint16_t area);
+
+}  // namespace vanto

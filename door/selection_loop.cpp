@@ -1,0 +1,117 @@
+#include "door/selection_loop.h"
+
+#include "door/catalogue.h"
+#include "door/hand_back.h"
+#include "door/key_decoder.h"
+#include "door/panes.h"
+#include "door/selection_actions.h"
+#include "door/sysop_console.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+namespace {
+
+void RedrawPass(DoorContext& door) {
+  SelectionState& state = door.selection;
+  if (state.GroupChanged) {
+    RebuildForGroupChange(door);
+    // A group move and a focus move in one pass (ESC [ 2 C) decide the focus on the
+    // old group's list; the area pane must not keep the focus over an empty one.
+    if (state.Focus == ListFocus::AreaPane && state.VisibleCount == 0) {
+      state.Focus = ListFocus::GroupPane;
+      state.GroupPaneDirty = true;
+    }
+  }
+  if (state.GroupPaneDirty) {
+    DrawGroupPane(door);
+    state.GroupPaneDirty = false;
+  }
+  DrawAreaPane(door);
+  state.RedrawNeeded = false;
+  state.GroupChanged = false;
+}
+
+void HandBackSelected(DoorContext& door) {
+  const GroupEntry* group = SelectedGroupEntry(door);
+  const AreaEntry* area = SelectedAreaEntry(door);
+  // The area pane holds the focus only over a non-empty list; nothing to hand back
+  // otherwise.
+  if (group && area) HandBack(door, group->Number, area->Number);
+}
+
+void HandBackCurrent(DoorContext& door) {
+  const CallerState& caller = door.caller;
+  if (door.Kind == CatalogueKind::FileAreas)
+    HandBack(door, caller.FileGroup, caller.FileArea);
+  else
+    HandBack(door, caller.MessageGroup, caller.MessageArea);
+}
+
+void Apply(DoorContext& door, const KeyOutcome& outcome) {
+  switch (outcome.effect) {
+    case KeyEffect::None:
+    case KeyEffect::ReadExtended:
+      break;
+    case KeyEffect::Action:
+      PerformAction(door.selection, outcome.action, RowsOf(door.settings));
+      break;
+    case KeyEffect::HandBackSelected:
+      HandBackSelected(door);
+      break;
+    case KeyEffect::HandBackCurrent:
+      HandBackCurrent(door);
+      break;
+    case KeyEffect::SysopKey:
+      HandleSysopKey(door, outcome.scan_code);
+      break;
+  }
+}
+
+// An extended key's scan code is read at once, the same way as its NUL; no time-slice
+// release or carrier test in between, and no waiting.
+void HandleExtendedKey(DoorContext& door) {
+  uint8_t scan_code = PollKey(door);
+  if (door.term.OutputMode == kOutputLocalOnly) door.decoder.LocalKeySeen = true;
+  Apply(door, DecodeExtendedKey(scan_code));
+}
+
+void KeyPass(DoorContext& door) {
+  Terminal& term = door.term;
+  ReleaseTimeSlice(term);
+  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
+  uint8_t key = PollKey(door);
+  if (key == kNoKey) return;
+  KeyOutcome outcome = DecodeKey(door.decoder, door.selection.Focus, key);
+  if (outcome.held_line_down)
+    PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));
+  if (outcome.effect == KeyEffect::ReadExtended)
+    HandleExtendedKey(door);
+  else
+    Apply(door, outcome);
+}
+
+}  // namespace
+
+uint8_t PollKey(DoorContext& door) {
+  Terminal& term = door.term;
+  uint8_t key = kNoKey;
+  if (term.OutputMode != kOutputLocalOnly && FossilDataReady(term)) key = FossilReceiveChar(term);
+  if (door.platform.KeyboardKeyWaiting()) {
+    key = door.platform.KeyboardReadKey();
+    door.decoder.LocalKeySeen = true;
+  }
+  return key;
+}
+
+void RunSelectionLoop(DoorContext& door) {
+  door.selection.GroupPaneDirty = true;
+  for (;;) {
+    RedrawPass(door);
+    // RedrawNeeded is clear at the start of every key pass; the pass that sets it ends
+    // the key loop.
+    while (!door.selection.RedrawNeeded) KeyPass(door);
+    if (door.decoder.Escape == EscapeState::HandedBack) return;
+  }
+}
+
+}  // namespace vanto

@@ -1,0 +1,189 @@
+// The hand-back: the command text, and the node's menu file rewritten byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/hand_back.h"
+#include "door/selection_fixture.h"
+
+namespace vanto::testing {
+namespace {
+
+TEST(HandBackCommand, Text) {
+  DoorSettings settings;
+  settings.FileMenuName = "FILEMENU";
+  settings.MessageMenuName = "MSGMENU";
+  struct Case {
+    const char* name;
+    CatalogueKind kind;
+    uint16_t group, area;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"file areas", CatalogueKind::FileAreas, 3, 17, "FILEMENU /FG=3 /F=17"},
+      {"message areas", CatalogueKind::MessageAreas, 3, 17, "MSGMENU /MG=3 /M=17"},
+      {"zero", CatalogueKind::FileAreas, 0, 0, "FILEMENU /FG=0 /F=0"},
+      {"largest numbers", CatalogueKind::MessageAreas, 65535, 65535,
+       "MSGMENU /MG=65535 /M=65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HandBackCommand(settings, c.kind, c.group, c.area), c.text);
+  }
+  // A long menu name leaves no room for the numbers: cut to 135.
+  settings.FileMenuName = std::string(130, 'M');
+  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 3, 17),
+            std::string(130, 'M') + " /FG=");
+  settings.FileMenuName = std::string(200, 'M');
+  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 3, 17), std::string(135, 'M'));
+  settings.FileMenuName = "";
+  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 1, 2), " /FG=1 /F=2");
+}
+
+TEST(HandBackCommand, MenuPath) {
+  SystemPaths paths;
+  paths.MenuPath = "C:\\RA\\MENUS\\";
+  EXPECT_EQ(NodeMenuPath(paths, 3), "C:\\RA\\MENUS\\VANTO-3.MNU");
+  EXPECT_EQ(NodeMenuPath(paths, 65535), "C:\\RA\\MENUS\\VANTO-65535.MNU");
+  EXPECT_EQ(NodeMenuPath(paths, 0), "C:\\RA\\MENUS\\VANTO-0.MNU");
+}
+
+Bytes Pattern(size_t size) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+// The file as it must be afterwards: records 1 and 2 of the old file (zeros where it
+// had none), type 1, the command's length and characters, the rest of the field kept.
+Bytes Expected(const Bytes& old_file, const std::string& command) {
+  Bytes bytes(2 * kMenuRecordSize, 0);
+  for (size_t i = 0; i < bytes.size() && i < old_file.size(); ++i) bytes[i] = old_file[i];
+  bytes[kMenuRecordSize] = 1;
+  bytes[kMenuRecordSize + kMenuDataOffset] = static_cast<uint8_t>(command.size());
+  for (size_t i = 0; i < command.size(); ++i)
+    bytes[kMenuRecordSize + kMenuDataOffset + 1 + i] = static_cast<uint8_t>(command[i]);
+  return bytes;
+}
+
+class HandBackTest : public ::testing::Test {
+ protected:
+  FakePlatform platform;
+  SelectionDoor s{platform};
+
+  void SetUp() override {
+    s.AddGroup(3, "Three");
+    s.AddArea(5, "Five", 3);
+    s.AddArea(17, "Seventeen", 3);
+    s.Select(1);
+    s.door.caller.FileGroup = 8;
+    s.door.caller.FileArea = 99;
+    s.door.caller.MessageGroup = 6;
+    s.door.caller.MessageArea = 44;
+  }
+};
+
+// Enter and ESC ESC, file and message mode, on files longer and shorter than two
+// records.
+TEST_F(HandBackTest, MenuFileByteForByte) {
+  struct Case {
+    const char* name;
+    size_t size;
+    CatalogueKind kind;
+    std::string keys;
+    std::string command;
+  };
+  const Case cases[] = {
+      {"Enter, 1000 bytes", 1000, CatalogueKind::FileAreas, "\r", "FILEMENU /FG=3 /F=17"},
+      {"ESC ESC, 1000 bytes", 1000, CatalogueKind::FileAreas, "\x1B\x1B",
+       "FILEMENU /FG=8 /F=99"},
+      {"Enter, 500 bytes", 500, CatalogueKind::MessageAreas, "\r", "MSGMENU /MG=3 /M=17"},
+      {"ESC ESC, 500 bytes", 500, CatalogueKind::MessageAreas, "\x1B\x1B",
+       "MSGMENU /MG=6 /M=44"},
+      {"exactly two records", 928, CatalogueKind::FileAreas, "\r", "FILEMENU /FG=3 /F=17"},
+      {"empty file", 0, CatalogueKind::FileAreas, "\x1B\x1B", "FILEMENU /FG=8 /F=99"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform p;
+    SelectionDoor door(p);
+    door.door.catalogue = s.door.catalogue;
+    door.door.caller = s.door.caller;
+    door.door.Kind = c.kind;
+    door.Select(1);
+    door.door.selection.Focus = ListFocus::AreaPane;
+    door.door.selection.SelectedArea = 2;
+    const Bytes old_file = Pattern(c.size);
+    door.WriteMenu(old_file);
+    EXPECT_EQ(door.Run({{c.keys, ""}}), LoopEnd::HandedBack);
+    EXPECT_EQ(ReadBytes(door.MenuFile()), Expected(old_file, c.command));
+  }
+}
+
+// A shorter command leaves the old characters behind it in the field.
+TEST_F(HandBackTest, OldCommandTailKept) {
+  MenuRecord first = EncodeMenuItem({0, "Prompt", "", ""});
+  MenuRecord second = EncodeMenuItem({7, "", "\x01", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  Bytes old_file(first.begin(), first.end());
+  old_file.insert(old_file.end(), second.begin(), second.end());
+  s.WriteMenu(old_file);
+  s.door.settings.FileMenuName = "MENU";
+  HandBack(s.door, 12, 3456);  // "MENU /FG=12 /F=3456": 19 characters
+  Bytes bytes = ReadBytes(s.MenuFile());
+  ASSERT_EQ(bytes.size(), 928u);
+  const uint8_t* field = bytes.data() + kMenuRecordSize + kMenuDataOffset;
+  EXPECT_EQ(field[0], 19);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(field + 1), 26),
+            "MENU /FG=12 /F=3456TUVWXYZ");
+  EXPECT_EQ(bytes[kMenuRecordSize], 1);
+  EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin()));
+  EXPECT_EQ(s.door.decoder.Escape, EscapeState::HandedBack);
+  EXPECT_TRUE(s.door.selection.RedrawNeeded);
+}
+
+TEST_F(HandBackTest, FullCommandField) {
+  s.WriteMenu(Pattern(1000));
+  s.door.settings.FileMenuName = std::string(130, 'M');
+  HandBack(s.door, 3, 17);
+  EXPECT_EQ(ReadBytes(s.MenuFile()), Expected(Pattern(1000), std::string(130, 'M') + " /FG="));
+}
+
+// The menu file is replaced whole: when that fails, the old one stays as it was and
+// the door ends with the DOS error.
+class FailingReplace : public FakePlatform {
+ public:
+  int DosReplaceFile(const std::string&, std::span<const uint8_t>) override {
+    return dos::kWriteError;
+  }
+};
+
+TEST(HandBackFailure, ReplaceFailureKeepsTheOldFile) {
+  FailingReplace platform;
+  SelectionDoor s(platform);
+  const Bytes old_file = Pattern(1000);
+  s.WriteMenu(old_file);
+  try {
+    HandBack(s.door, 1, 2);
+    FAIL() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, dos::kWriteError);
+  }
+  EXPECT_EQ(ReadBytes(s.MenuFile()), old_file);
+  EXPECT_NE(s.door.decoder.Escape, EscapeState::HandedBack);
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_NE(platform.messages[0].find("VANTO-1.MNU"), std::string::npos);
+}
+
+TEST(HandBackFailure, MissingMenuIsFatal) {
+  FakePlatform platform;
+  SelectionDoor s(platform);
+  try {
+    HandBack(s.door, 1, 2);
+    FAIL() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, dos::kFileNotFound);
+  }
+}
+
+}  // namespace
+}  // namespace vanto::testing

@@ -1,0 +1,313 @@
+// The selection loop on the fake platform: keys from the caller and the local keyboard
+// through PollKey, the decoder and the moves, redraw passes, the hand-back and the
+// carrier test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/selection_fixture.h"
+
+namespace vanto::testing {
+namespace {
+
+const std::string kNul(1, '\0');
+
+// Three groups: the first with 5 areas, the second with 30, the third with none.
+class SelectionLoopTest : public ::testing::Test {
+ protected:
+  FakePlatform platform;
+  SelectionDoor s{platform};
+
+  void SetUp() override {
+    s.AddGroup(4, "Four");
+    s.AddGroup(7, "Seven");
+    s.AddGroup(9, "Nine");
+    for (uint16_t n = 1; n <= 5; ++n) s.AddArea(n, "Four " + std::to_string(n), 4);
+    for (uint16_t n = 6; n <= 35; ++n) s.AddArea(n, "Seven " + std::to_string(n), 7);
+    s.door.settings.GroupPaneRows = 10;
+    s.door.settings.AreaPaneRows = 10;
+    s.door.caller.FileGroup = 12;
+    s.door.caller.FileArea = 34;
+    s.door.caller.MessageGroup = 56;
+    s.door.caller.MessageArea = 78;
+    s.WriteMenu(NodeMenuBytes("MAIN"));
+  }
+};
+
+struct Start {
+  ListFocus focus;
+  uint8_t group;
+  uint8_t area;
+  uint16_t area_top;
+};
+
+struct Expect {
+  ListFocus focus;
+  uint8_t group;
+  uint8_t area;
+  uint16_t area_top;
+  int redraws;           // redraw passes after the first
+  const char* handback;  // command in the menu file, or null for none
+};
+
+struct Row {
+  const char* name;
+  std::string bytes;
+  Start start;
+  Expect expect;
+};
+
+const ListFocus G = ListFocus::GroupPane;
+const ListFocus Ar = ListFocus::AreaPane;
+
+const Row kRows[] = {
+    {"ESC [ A", "\x1B[A", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"ESC [ B", "\x1B[B", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+    {"ESC [ 2 5 A", "\x1B[25A", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"ESC [ 2 5 B", "\x1B[25B", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
+    {"ESC [ H", "\x1B[H", {Ar, 2, 15, 6}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"ESC [ K", "\x1B[K", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"ESC [ C", "\x1B[C", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+    {"ESC [ D", "\x1B[D", {Ar, 2, 5, 1}, {G, 2, 5, 1, 1, nullptr}},
+    // One pass: the held "2" moves the group, then the focus goes right.
+    {"ESC [ 2 C", "\x1B[2C", {G, 1, 1, 1}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"ESC [ 2 C onto a group without areas", "\x1B[2C", {G, 2, 1, 1},
+     {G, 3, 1, 1, 1, nullptr}},
+    {"pending 25 dropped", "\x1B[25x\x1B[A", {Ar, 2, 15, 6}, {Ar, 2, 14, 6, 1, nullptr}},
+    {"keypad 8", "8", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"keypad 2", "2", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+    {"keypad 7 1", "71", {Ar, 2, 5, 1}, {Ar, 2, 30, 21, 2, nullptr}},
+    {"keypad 3 9", "39", {Ar, 2, 5, 1}, {Ar, 2, 5, 5, 2, nullptr}},
+    {"keypad 4 6", "46", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 2, nullptr}},
+    {"keypad 5 and 0", "50", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, nullptr}},
+    {"letters without ESC [", "ABCDHK", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, nullptr}},
+    {"group move rebuilds the area list", "2", {G, 1, 3, 1}, {G, 2, 1, 1, 1, nullptr}},
+    {"group move up", "\x1B[A", {G, 2, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"no move at the top", "8\x1B[H", {Ar, 2, 1, 1}, {Ar, 2, 1, 1, 0, nullptr}},
+    {"Enter on the group pane", "\r", {G, 2, 1, 1}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"Enter on a group without areas", "\r", {G, 3, 1, 1}, {G, 3, 1, 1, 0, nullptr}},
+    {"Enter on the area pane", "\r", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, "FILEMENU /FG=7 /F=10"}},
+    {"ESC ESC", "\x1B\x1B", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, "FILEMENU /FG=12 /F=34"}},
+    {"ESC ESC on an empty group", "\x1B\x1B", {G, 3, 1, 1},
+     {G, 3, 1, 1, 0, "FILEMENU /FG=12 /F=34"}},
+    {"ESC x ESC", "\x1Bx\x1B", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, nullptr}},
+    {"ESC 8 ESC", "\x1B" "8\x1B", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"ESC [ A ESC", "\x1B[A\x1B", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"a byte 255 is no key", "\x1B\xFF\x1B", {Ar, 2, 5, 1},
+     {Ar, 2, 5, 1, 0, "FILEMENU /FG=12 /F=34"}},
+    {"lone NUL", kNul, {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, nullptr}},
+};
+
+void Prepare(SelectionDoor& s, const Start& start) {
+  s.Select(start.group);
+  s.door.selection.Focus = start.focus;
+  s.door.selection.SelectedArea = start.area;
+  s.door.selection.AreaTop = start.area_top;
+}
+
+void Check(SelectionDoor& s, LoopEnd end, const Expect& expect) {
+  const SelectionState& state = s.door.selection;
+  EXPECT_EQ(state.Focus, expect.focus);
+  EXPECT_EQ(state.SelectedGroup, expect.group);
+  EXPECT_EQ(state.SelectedArea, expect.area);
+  EXPECT_EQ(state.AreaTop, expect.area_top);
+  EXPECT_EQ(s.AreaPaneDraws(), expect.redraws + 1);
+  if (expect.handback) {
+    EXPECT_EQ(end, LoopEnd::HandedBack);
+    EXPECT_EQ(s.door.decoder.Escape, EscapeState::HandedBack);
+    EXPECT_EQ(s.HandedBackCommand(), expect.handback);
+  } else {
+    EXPECT_EQ(end, LoopEnd::InputExhausted);
+    EXPECT_EQ(s.HandedBackCommand(), "MAIN");
+  }
+}
+
+// Every row from the caller, whole and one byte per pass; and from the local keyboard.
+TEST_F(SelectionLoopTest, KeyTable) {
+  for (const Row& row : kRows) {
+    struct Feed {
+      const char* how;
+      bool local;
+      bool split;
+    };
+    for (Feed feed : {Feed{"remote, whole", false, false}, Feed{"remote, split", false, true},
+                      Feed{"local", true, true}}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + feed.how);
+      FakePlatform p;
+      SelectionDoor door(p);
+      door.door.catalogue = s.door.catalogue;
+      door.door.settings = s.door.settings;
+      door.door.caller = s.door.caller;
+      door.WriteMenu(NodeMenuBytes("MAIN"));
+      Prepare(door, row.start);
+      std::vector<InputChunk> chunks;
+      if (feed.split) {
+        for (char c : row.bytes)
+          chunks.push_back(feed.local ? InputChunk{"", std::string(1, c)}
+                                      : InputChunk{std::string(1, c), ""});
+      } else {
+        chunks.push_back(InputChunk{row.bytes, ""});
+      }
+      Check(door, door.Run(chunks), row.expect);
+    }
+  }
+}
+
+TEST_F(SelectionLoopTest, ExtendedKeys) {
+  struct Case {
+    const char* name;
+    std::vector<InputChunk> chunks;
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"NUL Up from the caller", {{kNul + "\x48", ""}}, {Ar, 2, 4, 1, 1, nullptr}},
+      {"NUL Up on the keyboard", {{"", kNul + "\x48"}}, {Ar, 2, 4, 1, 1, nullptr}},
+      {"NUL Down, Page Down, End", {{kNul + "\x50" + kNul + "\x51" + kNul + "\x4F", ""}},
+       {Ar, 2, 30, 21, 3, nullptr}},
+      {"NUL Home, Left, Right", {{kNul + "\x47" + kNul + "\x4B" + kNul + "\x4D", ""}},
+       {Ar, 2, 1, 1, 3, nullptr}},
+      {"NUL Page Up", {{kNul + "\x49", ""}}, {Ar, 2, 1, 1, 1, nullptr}},
+      // The scan code must be waiting with its NUL; one that comes later is a letter.
+      {"NUL, then 72 in a later pass", {{kNul, ""}, {"\x48", ""}}, {Ar, 2, 5, 1, 0, nullptr}},
+      {"NUL, then ESC [ A", {{kNul, ""}, {"\x1B[A", ""}}, {Ar, 2, 4, 1, 1, nullptr}},
+      {"unknown scan code", {{kNul + "\x52", ""}}, {Ar, 2, 5, 1, 0, nullptr}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform p;
+    SelectionDoor door(p);
+    door.door.catalogue = s.door.catalogue;
+    door.door.settings = s.door.settings;
+    door.WriteMenu(NodeMenuBytes("MAIN"));
+    Prepare(door, {Ar, 2, 5, 1});
+    Check(door, door.Run(c.chunks), c.expect);
+  }
+}
+
+TEST_F(SelectionLoopTest, LocalKeyWinsAndTheCallersByteIsLost) {
+  Prepare(s, {Ar, 2, 5, 1});
+  EXPECT_EQ(s.Run({{"8", "2"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(s.door.selection.SelectedArea, 6);
+  EXPECT_TRUE(platform.fossil.received.empty());
+  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_EQ(s.AreaPaneDraws(), 2);
+}
+
+TEST_F(SelectionLoopTest, MessageModeHandsBackMessageNumbers) {
+  s.door.Kind = CatalogueKind::MessageAreas;
+  Prepare(s, {Ar, 2, 5, 1});
+  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(s.HandedBackCommand(), "MSGMENU /MG=56 /M=78");
+
+  FakePlatform p;
+  SelectionDoor enter(p);
+  enter.door.catalogue = s.door.catalogue;
+  enter.door.settings = s.door.settings;
+  enter.door.Kind = CatalogueKind::MessageAreas;
+  enter.WriteMenu(NodeMenuBytes("MAIN"));
+  Prepare(enter, {Ar, 1, 3, 1});
+  EXPECT_EQ(enter.Run({{"\r", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(enter.HandedBackCommand(), "MSGMENU /MG=4 /M=3");
+}
+
+// The hand-back ends the loop at once: no redraw after it, no further key read.
+TEST_F(SelectionLoopTest, HandBackEndsTheLoopWithoutRedraw) {
+  Prepare(s, {Ar, 2, 5, 1});
+  EXPECT_EQ(s.Run({{"\r8", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(s.AreaPaneDraws(), 1);
+  ASSERT_EQ(platform.fossil.received.size(), 1u);
+  EXPECT_TRUE(s.door.selection.RedrawNeeded);
+}
+
+TEST_F(SelectionLoopTest, CarrierLossStopsWithoutHandBack) {
+  Prepare(s, {Ar, 2, 5, 1});
+  platform.fossil.received = {'8'};
+  platform.on_time_slice = [](FakePlatform& p) {
+    if (p.fossil.received.empty()) p.fossil.carrier = false;
+  };
+  try {
+    RunSelectionLoop(s.door);
+    FAIL() << "the loop returned";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, 0);
+  }
+  EXPECT_EQ(s.door.selection.SelectedArea, 4);
+  EXPECT_EQ(s.HandedBackCommand(), "MAIN");
+  ASSERT_FALSE(platform.messages.empty());
+  EXPECT_NE(platform.messages.back().find("Carrier lost"), std::string::npos);
+}
+
+// The carrier is tested before the data: a dropped line with a byte waiting stops.
+TEST_F(SelectionLoopTest, CarrierTestedBeforeData) {
+  Prepare(s, {Ar, 2, 5, 1});
+  platform.fossil.carrier = false;
+  platform.fossil.received = {'\r'};
+  EXPECT_EQ(s.Run({}), LoopEnd::CarrierLost);
+  EXPECT_EQ(s.HandedBackCommand(), "MAIN");
+  EXPECT_EQ(platform.fossil.received.size(), 1u);
+}
+
+// Without a caller the loop makes no driver request at all and keys come from the
+// keyboard only.
+TEST_F(SelectionLoopTest, LocalOnlyRunNeverAsksTheDriver) {
+  s.door.term.OutputMode = kOutputLocalOnly;
+  platform.fossil.carrier = false;
+  Prepare(s, {Ar, 2, 5, 1});
+  EXPECT_EQ(s.Run({{"", "2"}, {"", kNul + "\x48"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(s.door.selection.SelectedArea, 5);
+  EXPECT_TRUE(platform.fossil.requests.empty());
+  EXPECT_TRUE(platform.fossil.sent.empty());
+  EXPECT_EQ(platform.Row(4).substr(40, 8), "Seven 6 ");
+}
+
+// Function keys from the caller act only after a key on the local keyboard; they
+// never cause a redraw and never reach the caller.
+TEST_F(SelectionLoopTest, SysopKeysNeedALocalKey) {
+  Prepare(s, {Ar, 2, 5, 1});
+  s.door.caller.SecurityLevel = 4321;
+  EXPECT_EQ(s.Run({{kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
+  EXPECT_FALSE(s.door.decoder.LocalKeySeen);
+  EXPECT_EQ(platform.Row(25).find("4321"), std::string::npos);
+
+  size_t sent = platform.fossil.sent.size();
+  EXPECT_EQ(s.Run({{"", "x"}, {kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
+  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);
+  EXPECT_EQ(s.door.term.OutputMode, kOutputBoth);
+  // The second run starts with its own redraw pass and adds no other.
+  EXPECT_EQ(s.AreaPaneDraws(), 2);
+  EXPECT_EQ(platform.fossil.sent.size(), 2 * sent);
+}
+
+TEST_F(SelectionLoopTest, SysopKeysInALocalOnlyRun) {
+  s.door.term.OutputMode = kOutputLocalOnly;
+  s.door.caller.SecurityLevel = 4321;
+  Prepare(s, {Ar, 2, 5, 1});
+  EXPECT_EQ(s.Run({{"", kNul + "\x3B"}}), LoopEnd::InputExhausted);
+  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);
+}
+
+// An empty group list is a working screen: nothing moves, Enter does nothing and two
+// ESC keys hand back where the caller was.
+TEST(SelectionLoopEmpty, NoGroups) {
+  FakePlatform platform;
+  SelectionDoor s(platform);
+  s.door.DescriptionsEnabled = true;
+  s.door.StatsIndexOpen = true;
+  s.door.caller.FileGroup = 3;
+  s.door.caller.FileArea = 8;
+  s.WriteMenu(NodeMenuBytes("MAIN"));
+  s.Select(0, 0);
+  EXPECT_EQ(s.Run({{"\r2\x1B[B" + kNul + "\x50" + "3\x1B[C", ""}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(s.door.selection.Focus, ListFocus::GroupPane);
+  EXPECT_EQ(s.door.selection.SelectedGroup, 0);
+  EXPECT_EQ(s.AreaPaneDraws(), 1);
+  EXPECT_EQ(platform.Row(4).substr(40, 7), "<empty>");
+  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(s.HandedBackCommand(), "FILEMENU /FG=3 /F=8");
+}
+
+}  // namespace
+}  // namespace vanto::testing
