@@ -59,7 +59,10 @@ struct FossilDriver::Channel {
   bool WireEmpty() const { return wire_sent == wire.size(); }
 
   void QueueWire(std::string_view bytes) {
-    if (wire.size() - wire_sent + bytes.size() <= kWireBacklogLimit) wire.append(bytes);
+    if (bytes.empty() || wire.size() - wire_sent + bytes.size() > kWireBacklogLimit) return;
+    wire.erase(0, wire_sent);
+    wire_sent = 0;
+    wire.append(bytes);
   }
 
   // Moves the transmit buffer onto the wire: the caller's charset first, then the
@@ -199,7 +202,7 @@ void FossilDriver::Service() {
   CheckCarrier();
   if (!channel_ || !channel_->carrier) return;
   Channel& channel = *channel_;
-  const size_t wire_before = channel.wire.size();
+  const size_t answers_before = channel.wire.size() - channel.wire_sent;
   std::array<uint8_t, 1024> buffer{};
   // A few reads at most, so a flooding caller cannot keep the door here.
   for (int round = 0; round < 4; ++round) {
@@ -220,7 +223,9 @@ void FossilDriver::Service() {
     }
     if (room == 0) break;
   }
-  if (channel.wire.size() != wire_before) Flush();  // telnet answers go out at once
+  if (channel.carrier && channel.wire.size() - channel.wire_sent > answers_before) {
+    Flush();  // telnet answers go out at once
+  }
 }
 
 void FossilDriver::DropCarrier() { hang_up_.store(true); }
