@@ -7,7 +7,6 @@
 #include "indexer/progress_line.h"
 #include "records/ra_records.h"
 #include "terminal/dos_file.h"
-#include "platform/program_exit.h"
 
 namespace vanto {
 namespace {
@@ -104,7 +103,9 @@ int RunIndexer(Platform& platform, const std::string& home_directory) {
 
   BiosGotoXY(run.term, kCheckColumn, kRaPathRow);
   const std::string ra = platform.DosGetEnvironment("RA").value_or("");
-  if (ra.empty()) return FailCheck(run, "\xFE Fehler - Die RA-Environment-Variable muss gesetzt sein");
+  if (ra.empty()) {
+    return FailCheck(run, "\xFE Fehler - Die RA-Environment-Variable muss gesetzt sein");
+  }
   run.RaDirectory = WithBackslash(ra);
   SetForeground(platform, kTickColour);
   WriteLine(platform, kTick);
