@@ -37,7 +37,9 @@ constexpr uint16_t kReceiveTimeout = 0x8000;
 bool AsksForUtf8(const std::optional<std::string>& value) {
   if (!value) return false;
   std::string lower;
-  for (char c : *value) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : *value) {
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
   return lower == "utf8" || lower == "utf-8";
 }
 

@@ -54,7 +54,8 @@ TEST(FossilDriver, InitAnswersForEachChannelKind) {
   SocketLink link;
   const int read_only = open("/dev/null", O_RDONLY);
   int unconnected = socket(AF_UNIX, SOCK_STREAM, 0);
-  const std::string temp_file = (std::filesystem::temp_directory_path() / "vanto-fossil-file").string();
+  const std::string temp_file =
+      (std::filesystem::temp_directory_path() / "vanto-fossil-file").string();
   { FILE* f = fopen(temp_file.c_str(), "w"); if (f) fclose(f); }
   struct InitCase {
     std::string name;
@@ -323,7 +324,8 @@ TEST(FossilDriver, Utf8CharsetConvertsBothWays) {
     expected += "\x1B[1mA\u2588\u00A0";
     EXPECT_EQ(ReadPeer(link.caller, expected.size()), expected);
     // é split by a telnet command (or arriving in two reads), € with no CP437 byte.
-    WritePeer(link.caller, telnet ? "\xC3\xFF\xF1\xA9\xE2\x82\xAC\x1B[A" : "\xC3\xA9\xE2\x82\xAC\x1B[A");
+    WritePeer(link.caller,
+              telnet ? "\xC3\xFF\xF1\xA9\xE2\x82\xAC\x1B[A" : "\xC3\xA9\xE2\x82\xAC\x1B[A");
     EXPECT_EQ(ReceiveAll(driver, 4, 2s), "\x82\x1B[A");
   }
 }
