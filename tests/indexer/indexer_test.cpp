@@ -122,7 +122,7 @@ TEST(IndexerWalk, IndexHoldsOneRecordPerHeaderFileUpToTheFirstMissing) {
   Bytes many;
   uint32_t many_total = 0;
   for (int32_t i = 1; i <= 1100; ++i) {  // more than two read blocks
-    Bytes record = EncodeFileHeader("F" + std::to_string(i), i);
+    Bytes record = EncodeFileHeader(std::string("F").append(std::to_string(i)), i);
     many.insert(many.end(), record.begin(), record.end());
     many_total += static_cast<uint32_t>(i);
   }
