@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace vanto {
 
@@ -27,13 +28,32 @@ struct ScreenModel {
 };
 
 // Teletype output at the cursor in the current attribute: CR, LF, BS and BEL act,
-// every other byte is a glyph; past column 80 wraps, LF on row 25 scrolls.
+// every other byte is a glyph. As on the PC's direct-video console the cursor wraps
+// as soon as column 80 is written, and a wrap or LF on row 25 scrolls the screen up.
 void ScreenWrite(ScreenModel& screen, std::string_view bytes);
 // A position outside the screen is ignored.
 void ScreenGotoXY(ScreenModel& screen, int column, int row);
-void ScreenClear(ScreenModel& screen, uint8_t attribute);  // cursor to 1,1
-void ScreenClearEol(ScreenModel& screen);                   // current attribute
-// The text of one row (1-based) as CP437 bytes, for tests and messages.
+// Every cell blank in attribute, cursor to 1,1; the current attribute is not changed.
+void ScreenClear(ScreenModel& screen, uint8_t attribute);
+void ScreenClearEol(ScreenModel& screen);  // current attribute, cursor stays
+// Blanks columns first..last (from 1, inclusive) of a row in attribute.
+void ScreenBlank(ScreenModel& screen, int row, int first, int last, uint8_t attribute);
+// Moves rows 2..25 up one row and blanks row 25 in attribute.
+void ScreenScrollUp(ScreenModel& screen, uint8_t attribute);
+// The text of one row (1-based) as CP437 bytes, for tests and messages; empty for a
+// row outside the screen.
 std::string_view ScreenRowText(const ScreenModel& screen, int row, char* buffer80);
+
+// A run of cells of one row that differ between two screens (row, column from 1).
+struct ScreenSpan {
+  uint8_t row = 1;
+  uint8_t column = 1;
+  uint8_t length = 0;
+  bool operator==(const ScreenSpan&) const = default;
+};
+
+// The cells that must be sent to turn the picture of last into next, as runs that
+// begin and end with a changed cell; the cursor is not part of it.
+std::vector<ScreenSpan> ScreenDiff(const ScreenModel& last, const ScreenModel& next);
 
 }  // namespace vanto

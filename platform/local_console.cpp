@@ -1,0 +1,270 @@
+#include "platform/local_console.h"
+
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#define NCURSES_WIDECHAR 1
+#if __has_include(<ncursesw/ncurses.h>)
+#include <ncursesw/ncurses.h>
+#else
+#include <ncurses.h>
+#endif
+#include <term.h>
+
+#include "platform/cp437.h"
+
+namespace vanto {
+namespace {
+
+// PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, ...) as curses colours.
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool BlankCharacter(uint8_t character) { return character == ' ' || character == 0x00 || character == 0xFF; }
+
+// A terminfo string capability, empty when the terminal has none.
+std::string Capability(const char* name) {
+  char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+// ncurses wants a UTF-8 locale to send the glyphs; keep the user's when it is one.
+void ChooseUtf8Locale() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+struct LocalConsole::Curses {
+  SCREEN* screen = nullptr;
+  enum class Colours : uint8_t { None, Eight, Sixteen } colours = Colours::None;
+
+  // Pair of a colour combination. Pair 0 is the terminal's default, made light grey
+  // on black, so it serves the commonest combination and the count fits exactly.
+  static short PairOf(int combination) {
+    constexpr int kLightGreyOnBlack = 7;
+    if (combination == kLightGreyOnBlack) return 0;
+    if (combination == 0) return kLightGreyOnBlack;
+    return static_cast<short>(combination);
+  }
+
+  void SetUpColours() {
+    if (!has_colors() || start_color() == ERR) return;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    int foregrounds = 0;
+    if (COLORS >= 16 && COLOR_PAIRS >= 128) {
+      colours = Colours::Sixteen;
+      foregrounds = 16;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
+      colours = Colours::Eight;
+      foregrounds = 8;
+    } else {
+      return;
+    }
+    for (int background = 0; background < 8; ++background) {
+      for (int foreground = 0; foreground < foregrounds; ++foreground) {
+        short pair = PairOf(background * foregrounds + foreground);
+        if (pair == 0) continue;
+        init_pair(pair, static_cast<short>(kPcToCurses[foreground & 7] + (foreground & 8)),
+                  kPcToCurses[background]);
+      }
+    }
+  }
+
+  void DrawCell(int row, int column, ScreenCell cell) const {
+    if (row >= LINES || column >= COLS) return;  // a small terminal shows what fits
+    int foreground = cell.attribute & 0x0F;
+    int background = (cell.attribute >> 4) & 0x07;
+    attr_t attributes = (cell.attribute & 0x80) ? A_BLINK : A_NORMAL;
+    short pair = 0;
+    switch (colours) {
+      case Colours::Sixteen:
+        pair = PairOf(background * 16 + foreground);
+        break;
+      case Colours::Eight:
+        pair = PairOf(background * 8 + (foreground & 7));
+        if (foreground & 8) attributes |= A_BOLD;
+        break;
+      case Colours::None:
+        if (foreground & 8) attributes |= A_BOLD;
+        if (background != 0) attributes |= A_REVERSE;
+        break;
+    }
+    wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.character)), L'\0'};
+    cchar_t glyph;
+    setcchar(&glyph, text, attributes, pair, nullptr);
+    mvwadd_wch(stdscr, row, column, &glyph);
+  }
+};
+
+LocalConsole::LocalConsole(LocalConsoleOptions options)
+    : options_(std::move(options)),
+      interactive_(options_.interactive),
+      last_draw_(std::chrono::steady_clock::now()) {}
+
+LocalConsole::~LocalConsole() {
+  Close();
+  WriteQueuedMessages();
+}
+
+bool LocalConsole::StartDrawing() {
+  ChooseUtf8Locale();
+  auto curses = std::make_unique<Curses>();
+  curses->screen = newterm(nullptr, stdout, stdin);
+  if (curses->screen == nullptr) {
+    drawing_failed_ = true;  // no usable terminal description: stay undrawn
+    return false;
+  }
+  set_term(curses->screen);
+  if (options_.raw_keyboard) {
+    raw();
+    nonl();
+  } else {
+    cbreak();  // the indexer keeps Ctrl-C as the way to stop it
+  }
+  noecho();
+  typeahead(-1);  // keys are read elsewhere; pending input must not hold output back
+  intrflush(stdscr, FALSE);
+  scrollok(stdscr, FALSE);
+  curses->SetUpColours();
+  curs_set(cursor_visible_ ? 1 : 0);
+  drawn_cursor_visible_ = cursor_visible_;
+  curses_ = std::move(curses);
+  full_redraw_ = true;
+  if (options_.drawing_started) {
+    options_.drawing_started(Capability("sgr0") + Capability("cnorm") + Capability("rmcup"));
+  }
+  return true;
+}
+
+void LocalConsole::StopDrawing() {
+  if (!curses_) return;
+  endwin();
+  delscreen(curses_->screen);
+  curses_.reset();
+  std::fflush(stdout);
+}
+
+void LocalConsole::Changed() {
+  if (!interactive_ || closed_ || drawing_failed_) return;
+  if (std::chrono::steady_clock::now() - last_draw_ >= kDrawInterval) Flush();
+}
+
+void LocalConsole::Flush() {
+  if (!interactive_ || closed_ || drawing_failed_) return;
+  if (!curses_ && !StartDrawing()) return;
+  last_draw_ = std::chrono::steady_clock::now();
+  bool changed = false;
+  if (full_redraw_) {
+    clearok(curscr, TRUE);
+    for (int row = 0; row < kScreenRows; ++row)
+      for (int column = 0; column < kScreenColumns; ++column)
+        curses_->DrawCell(row, column, screen_.cells[static_cast<size_t>(row)][static_cast<size_t>(column)]);
+    full_redraw_ = false;
+    changed = true;
+  } else {
+    for (const ScreenSpan& span : ScreenDiff(drawn_, screen_)) {
+      const auto& cells = screen_.cells[static_cast<size_t>(span.row - 1)];
+      for (int column = span.column; column < span.column + span.length; ++column)
+        curses_->DrawCell(span.row - 1, column - 1, cells[static_cast<size_t>(column - 1)]);
+      changed = true;
+    }
+  }
+  if (screen_.bells != drawn_.bells) {
+    beep();
+    changed = true;
+  }
+  if (cursor_visible_ != drawn_cursor_visible_) {
+    curs_set(cursor_visible_ ? 1 : 0);
+    drawn_cursor_visible_ = cursor_visible_;
+    changed = true;
+  }
+  if (screen_.cursor_row != drawn_.cursor_row || screen_.cursor_column != drawn_.cursor_column) changed = true;
+  if (changed) {
+    int row = screen_.cursor_row - 1;
+    int column = screen_.cursor_column - 1;
+    if (row < LINES && column < COLS) wmove(stdscr, row, column);
+    wrefresh(stdscr);
+  }
+  drawn_ = screen_;
+}
+
+void LocalConsole::Message(std::string_view line) {
+  ScreenWrite(screen_, line);
+  ScreenWrite(screen_, "\r\n");
+  if (interactive_) {
+    queued_messages_.emplace_back(line);
+  } else {
+    WriteAll(options_.message_fd, MessageText(line));
+  }
+  Changed();
+}
+
+void LocalConsole::SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+
+void LocalConsole::SetHeadless() {
+  StopDrawing();
+  interactive_ = false;
+}
+
+void LocalConsole::Redraw() {
+  if (!curses_ || closed_) return;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  full_redraw_ = true;
+  Flush();
+}
+
+void LocalConsole::Close() {
+  if (closed_) return;
+  if (curses_) {
+    Flush();
+    StopDrawing();
+  }
+  closed_ = true;
+  if (interactive_) WriteAll(STDOUT_FILENO, FinalScreenText(screen_));
+}
+
+void LocalConsole::WriteQueuedMessages() {
+  for (const std::string& line : queued_messages_) WriteAll(options_.message_fd, MessageText(line));
+  queued_messages_.clear();
+}
+
+std::string MessageText(std::string_view line) { return Cp437ToUtf8(line) + "\n"; }
+
+std::string FinalScreenText(const ScreenModel& screen) {
+  std::string text;
+  size_t kept = 0;  // length of text up to the last row that is not blank
+  for (const auto& row : screen.cells) {
+    size_t end = row.size();
+    while (end > 0 && BlankCharacter(row[end - 1].character)) --end;
+    std::string bytes;
+    for (size_t i = 0; i < end; ++i) bytes.push_back(static_cast<char>(row[i].character));
+    text += Cp437ToUtf8(bytes);
+    text += '\n';
+    if (end > 0) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+}  // namespace vanto

@@ -1,0 +1,84 @@
+// The local console: the screen model, drawn with ncurses on the terminal of standard
+// output when the console is interactive, kept undrawn when it is headless. Drawing
+// starts at the first flush, so a run that stops before ever waiting leaves the
+// terminal alone; changes reach the terminal whenever the program waits and, while it
+// writes, at most every kDrawInterval. Messages are also kept for standard error.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/screen_model.h"
+
+namespace vanto {
+
+// How often writes alone may bring the picture up to date.
+inline constexpr std::chrono::milliseconds kDrawInterval{30};
+
+struct LocalConsoleOptions {
+  bool interactive = false;    // standard output is a terminal to draw on
+  bool raw_keyboard = false;   // keys are read raw from it: Ctrl-C is no signal
+  int message_fd = 2;          // where messages go as UTF-8 lines
+  // Told once drawing starts: the bytes that take the terminal out of full-screen mode.
+  std::function<void(std::string_view)> drawing_started;
+};
+
+class LocalConsole {
+ public:
+  explicit LocalConsole(LocalConsoleOptions options);
+  ~LocalConsole();  // Close, then WriteQueuedMessages
+  LocalConsole(const LocalConsole&) = delete;
+  LocalConsole& operator=(const LocalConsole&) = delete;
+
+  ScreenModel& Screen() { return screen_; }
+  const ScreenModel& Screen() const { return screen_; }
+  // Call after changing the model: draws when the last draw is kDrawInterval old.
+  void Changed();
+  // Brings the terminal up to date now (the program is about to wait).
+  void Flush();
+  // A message line: written at the cursor with CR LF and kept; a headless console
+  // writes it to the message descriptor at once, an interactive one after Close.
+  void Message(std::string_view line);
+  void SetCursorVisible(bool visible);
+  // Headless for good: drawing ends (the terminal is the caller's, or gone).
+  void SetHeadless();
+  bool Headless() const { return !interactive_; }
+  // The terminal changed size or lost its picture: everything is drawn again.
+  void Redraw();
+  // Ends drawing and leaves the final screen in the terminal as text: after the
+  // full-screen mode is left, the rows down to the last one that is not blank are
+  // printed on standard output, so the indexer's results stay readable.
+  void Close();
+  // The queued messages to the message descriptor, once; after Close.
+  void WriteQueuedMessages();
+
+ private:
+  struct Curses;
+  bool StartDrawing();
+  void StopDrawing();
+
+  LocalConsoleOptions options_;
+  bool interactive_;
+  bool closed_ = false;
+  bool drawing_failed_ = false;
+  ScreenModel screen_;
+  ScreenModel drawn_;           // what the terminal shows
+  bool full_redraw_ = true;
+  bool cursor_visible_ = true;
+  bool drawn_cursor_visible_ = true;
+  std::chrono::steady_clock::time_point last_draw_;
+  std::vector<std::string> queued_messages_;
+  std::unique_ptr<Curses> curses_;
+};
+
+// The bytes of a message line on the message descriptor: UTF-8 and a line end.
+std::string MessageText(std::string_view line);
+// The screen's rows down to the last one that is not blank, trailing blanks cut, as
+// UTF-8 lines: what the terminal keeps of the final screen.
+std::string FinalScreenText(const ScreenModel& screen);
+
+}  // namespace vanto

@@ -1,0 +1,292 @@
+#include "platform/posix_platform.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+
+#include "platform/ansi_interpreter.h"
+#include "platform/dos_file_system.h"
+#include "platform/fossil_driver.h"
+#include "platform/local_console.h"
+#include "platform/posix_signals.h"
+#include "platform/program_exit.h"
+#include "platform/terminal_keyboard.h"
+
+namespace vanto {
+namespace {
+
+constexpr uint16_t kBiosCursorShape = 0x0607;
+constexpr std::chrono::milliseconds kLongestTimeSlice{100};
+
+std::optional<std::string> HostEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
+bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
+
+class PosixPlatform final : public Platform {
+ public:
+  explicit PosixPlatform(const PosixPlatformOptions& options);
+  ~PosixPlatform() override;
+  PosixPlatform(const PosixPlatform&) = delete;
+  PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
+    return files_.Open(path, mode, handle);
+  }
+  int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override {
+    return files_.Read(handle, buffer, count, got);
+  }
+  int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) override {
+    return files_.Write(handle, data, count);
+  }
+  int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
+  int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
+  int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
+    return files_.ReplaceFile(path, content);
+  }
+  std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
+
+  void VideoWrite(std::string_view text) override;
+  void VideoGotoXY(uint8_t column, uint8_t row) override;
+  void VideoSetAttribute(uint8_t attribute) override { console_.Screen().attribute = attribute; }
+  uint8_t VideoAttribute() override { return console_.Screen().attribute; }
+  void VideoClearScreen() override;
+  void VideoClearEol() override;
+  void VideoMessage(std::string_view line) override { console_.Message(line); }
+
+  bool KeyboardKeyWaiting() override;
+  uint8_t KeyboardReadKey() override;
+  void ConWrite(std::string_view bytes) override;
+
+  uint16_t BiosGetCursorShape() override { return cursor_shape_; }
+  void BiosSetCursorShape(uint16_t shape) override;
+  void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
+  void BiosScrollClear(uint8_t attribute) override;
+  void BiosWait(uint32_t microseconds) override;
+  void VgaSetCharWidth(uint8_t dots) override { char_width_ = dots; }
+  uint8_t MultiplexAnsiInstallCheck() override { return 0xFF; }
+  void MultiplexReleaseTimeSlice() override;
+  void FossilInterrupt(FossilRegisters& registers) override;
+
+ private:
+  // Acts on the signals that came since the last call; may end the program.
+  void HandleSignals();
+  void HangUp();
+  // Reads the keyboard; a terminal that went away counts as a hang-up.
+  void PumpKeyboard();
+  bool KeyboardActive() const { return options_.with_keyboard && !console_.Headless(); }
+  // Hands out the pending screen and serial output before the program waits.
+  void FlushOutput();
+  bool CallerByteWaiting();
+  void InterpretCon(std::string_view bytes);
+
+  PosixPlatformOptions options_;
+  SignalWatch signals_;
+  TerminalKeyboard keyboard_;
+  LocalConsole console_;
+  AnsiInterpreter ansi_;
+  DosFileSystem files_;
+  std::unique_ptr<FossilDriver> fossil_;
+  std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
+  uint16_t cursor_shape_ = kBiosCursorShape;
+  [[maybe_unused]] uint8_t char_width_ = 9;  // recorded; the host font has no width to set
+};
+
+LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {
+  LocalConsoleOptions console;
+  console.interactive = isatty(STDOUT_FILENO) == 1;
+  console.raw_keyboard = options.with_keyboard;
+  console.message_fd = STDERR_FILENO;
+  console.drawing_started = [&signals](std::string_view reset) { signals.SetFatalReset(reset); };
+  return console;
+}
+
+PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
+    : options_(options),
+      keyboard_(STDIN_FILENO),
+      console_(ConsoleOptions(options, signals_)),
+      files_(HostEnvironment, [this](std::string_view bytes) { InterpretCon(bytes); }) {
+  termios modes{};
+  if (tcgetattr(STDOUT_FILENO, &modes) == 0) signals_.SetFatalRestore(STDOUT_FILENO, modes);
+  if (keyboard_.OriginalModes(modes)) signals_.SetFatalRestore(STDIN_FILENO, modes);
+  if (!KeyboardActive()) keyboard_.Stop();
+  if (options_.with_fossil) fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
+}
+
+PosixPlatform::~PosixPlatform() {
+  console_.Close();
+  keyboard_.Restore();
+  fossil_.reset();  // hands out what is pending, then gives the channel back
+  console_.WriteQueuedMessages();
+}
+
+void PosixPlatform::HandleSignals() {
+  PendingSignals pending = signals_.Take();
+  if (pending.window_changed) console_.Redraw();
+  if (pending.terminate != 0) throw ProgramExit{128 + pending.terminate};
+  if (pending.hangup) HangUp();
+}
+
+void PosixPlatform::HangUp() {
+  if (fossil_ && fossil_->Open()) {
+    fossil_->DropCarrier();  // the door notices and takes its carrier-loss way out
+    return;
+  }
+  throw ProgramExit{128 + SIGHUP};
+}
+
+void PosixPlatform::PumpKeyboard() {
+  if (keyboard_.PollDescriptor() < 0) return;
+  if (keyboard_.Pump()) return;
+  keyboard_.Stop();
+  console_.SetHeadless();
+  HangUp();
+}
+
+void PosixPlatform::FlushOutput() {
+  console_.Flush();
+  if (fossil_) fossil_->FlushPending();
+}
+
+void PosixPlatform::InterpretCon(std::string_view bytes) {
+  AnsiFeed(ansi_, console_.Screen(), bytes);
+  console_.Changed();
+}
+
+void PosixPlatform::VideoWrite(std::string_view text) {
+  HandleSignals();
+  ScreenWrite(console_.Screen(), text);
+  console_.Changed();
+}
+
+void PosixPlatform::VideoGotoXY(uint8_t column, uint8_t row) {
+  ScreenGotoXY(console_.Screen(), column, row);
+  console_.Changed();
+}
+
+void PosixPlatform::VideoClearScreen() {
+  ScreenClear(console_.Screen(), console_.Screen().attribute);
+  console_.Changed();
+}
+
+void PosixPlatform::VideoClearEol() {
+  ScreenClearEol(console_.Screen());
+  console_.Changed();
+}
+
+bool PosixPlatform::KeyboardKeyWaiting() {
+  HandleSignals();
+  PumpKeyboard();
+  return keyboard_.KeyWaiting();
+}
+
+uint8_t PosixPlatform::KeyboardReadKey() {
+  PumpKeyboard();
+  return keyboard_.ReadKey();
+}
+
+void PosixPlatform::ConWrite(std::string_view bytes) {
+  HandleSignals();
+  InterpretCon(bytes);
+}
+
+void PosixPlatform::BiosSetCursorShape(uint16_t shape) {
+  cursor_shape_ = shape;
+  console_.SetCursorVisible(!HidesCursor(shape));
+  console_.Changed();
+}
+
+void PosixPlatform::BiosSetCursorPosition(uint8_t row, uint8_t column) {
+  ScreenGotoXY(console_.Screen(), column + 1, row + 1);
+  console_.Changed();
+}
+
+void PosixPlatform::BiosScrollClear(uint8_t attribute) {
+  ScreenModel& screen = console_.Screen();
+  for (int row = 1; row <= kScreenRows; ++row) ScreenBlank(screen, row, 1, kScreenColumns, attribute);
+  console_.Changed();
+}
+
+void PosixPlatform::BiosWait(uint32_t microseconds) {
+  HandleSignals();
+  FlushOutput();
+  timespec remaining{static_cast<time_t>(microseconds / 1000000),
+                     static_cast<long>(microseconds % 1000000) * 1000};
+  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) HandleSignals();
+}
+
+bool PosixPlatform::CallerByteWaiting() {
+  if (!fossil_ || !fossil_port_ || !fossil_->Open()) return false;
+  FossilRegisters status;
+  status.ax = 0x0300;
+  status.dx = *fossil_port_;
+  fossil_->Interrupt(status);
+  return (status.ax & 0x0100) != 0;
+}
+
+void PosixPlatform::MultiplexReleaseTimeSlice() {
+  HandleSignals();
+  FlushOutput();
+  PumpKeyboard();
+  if (keyboard_.KeyWaiting() || CallerByteWaiting()) return;
+
+  std::chrono::milliseconds timeout = kLongestTimeSlice;
+  std::chrono::milliseconds escape{};
+  if (keyboard_.EscapeDeadline(escape) && escape < timeout) timeout = escape;
+  pollfd fds[3];
+  nfds_t count = 0;
+  fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
+  int keyboard_index = -1;
+  if (keyboard_.PollDescriptor() >= 0) {
+    keyboard_index = static_cast<int>(count);
+    fds[count++] = {keyboard_.PollDescriptor(), POLLIN, 0};
+  }
+  int caller_index = -1;
+  if (fossil_ && fossil_->PollDescriptor() >= 0) {
+    caller_index = static_cast<int>(count);
+    fds[count++] = {fossil_->PollDescriptor(), POLLIN, 0};
+  }
+  int ready = poll(fds, count, static_cast<int>(timeout.count()));
+  if (ready < 0 && errno != EINTR) return;
+  if (caller_index >= 0 && fds[caller_index].revents != 0) fossil_->Service();
+  if (keyboard_index >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
+  HandleSignals();
+}
+
+void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
+  HandleSignals();
+  if (!fossil_) {
+    registers.ax = 0;  // as interrupt 14h answers when no FOSSIL is loaded
+    return;
+  }
+  uint8_t function = HighByte(registers.ax);
+  uint16_t port = registers.dx;
+  fossil_->Interrupt(registers);
+  if (function == 0x04 && registers.ax == 0x1954) {
+    fossil_port_ = port;
+    if (fossil_->UsesStandardIo()) {
+      // The caller owns standard input and output: nothing more is drawn or read there.
+      keyboard_.Stop();
+      console_.SetHeadless();
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakePosixPlatform(const PosixPlatformOptions& options) {
+  return std::make_unique<PosixPlatform>(options);
+}
+
+}  // namespace vanto

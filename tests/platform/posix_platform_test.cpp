@@ -1,0 +1,192 @@
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/program_exit.h"
+
+namespace vanto::testing {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+// Standard input and output on /dev/null (a headless console even when the tests run
+// in a terminal), standard error into a pipe for the messages.
+class PosixPlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_in_ = dup(STDIN_FILENO);
+    saved_out_ = dup(STDOUT_FILENO);
+    saved_err_ = dup(STDERR_FILENO);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, STDIN_FILENO);
+    dup2(null_fd, STDOUT_FILENO);
+    close(null_fd);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    errors_ = fds[0];
+    dup2(fds[1], STDERR_FILENO);
+    close(fds[1]);
+  }
+  void TearDown() override {
+    dup2(saved_in_, STDIN_FILENO);
+    dup2(saved_out_, STDOUT_FILENO);
+    dup2(saved_err_, STDERR_FILENO);
+    close(saved_in_);
+    close(saved_out_);
+    close(saved_err_);
+    close(errors_);
+  }
+  std::string Errors() const {
+    std::string out;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(errors_, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+    return out;
+  }
+  static std::unique_ptr<Platform> Make(bool with_fossil = false) {
+    PosixPlatformOptions options;
+    options.with_fossil = with_fossil;
+    return MakePosixPlatform(options);
+  }
+  // The exit status that call ends the program with, -1 when it returns.
+  template <typename Call>
+  static int ExitStatus(Call call) {
+    try {
+      call();
+    } catch (const ProgramExit& exit) {
+      return exit.status;
+    }
+    return -1;
+  }
+
+  int saved_in_ = -1, saved_out_ = -1, saved_err_ = -1, errors_ = -1;
+};
+
+TEST_F(PosixPlatformTest, BiosAndMultiplexAnswers) {
+  auto platform = Make();
+  EXPECT_EQ(platform->BiosGetCursorShape(), 0x0607);
+  platform->BiosSetCursorShape(0xFFFF);
+  EXPECT_EQ(platform->BiosGetCursorShape(), 0xFFFF);
+  EXPECT_EQ(platform->MultiplexAnsiInstallCheck(), 0xFF);
+  FossilRegisters registers;
+  registers.ax = 0x0400;
+  platform->FossilInterrupt(registers);
+  EXPECT_EQ(registers.ax, 0);  // the indexer has no FOSSIL
+  EXPECT_FALSE(platform->KeyboardKeyWaiting());
+  EXPECT_EQ(platform->DosGetEnvironment("VANTO_SURELY_UNSET_VARIABLE"), std::nullopt);
+  setenv("VANTO_TEST_VARIABLE", "C:\\RA", 1);
+  EXPECT_EQ(platform->DosGetEnvironment("VANTO_TEST_VARIABLE"), "C:\\RA");
+}
+
+TEST_F(PosixPlatformTest, HeadlessMessagesGoToStandardErrorAtOnce) {
+  auto platform = Make();
+  platform->VideoMessage("\xFE Error - Datei fehlt");
+  EXPECT_EQ(Errors(), "■ Error - Datei fehlt\n");
+  platform.reset();
+  EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(PosixPlatformTest, TerminationSignalsEndTheProgramAtTheNextCall) {
+  struct Case { int signal_number; int status; };
+  for (Case c : {Case{SIGTERM, 143}, Case{SIGINT, 130}, Case{SIGHUP, 129}}) {
+    SCOPED_TRACE(c.signal_number);
+    auto platform = Make();
+    raise(c.signal_number);
+    EXPECT_EQ(ExitStatus([&] { platform->KeyboardKeyWaiting(); }), c.status);
+    EXPECT_EQ(ExitStatus([&] { platform->KeyboardKeyWaiting(); }), -1);  // taken once
+    raise(c.signal_number);
+    EXPECT_EQ(ExitStatus([&] { platform->VideoWrite("x"); }), c.status);
+    raise(c.signal_number);
+    EXPECT_EQ(ExitStatus([&] { platform->MultiplexReleaseTimeSlice(); }), c.status);
+  }
+}
+
+TEST_F(PosixPlatformTest, SignalsArePutBackAndSigpipeIgnored) {
+  struct sigaction before {};
+  sigaction(SIGTERM, nullptr, &before);
+  {
+    auto platform = Make();
+    raise(SIGPIPE);  // would end the test program if not ignored
+    struct sigaction during {};
+    sigaction(SIGTERM, nullptr, &during);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+  }
+  struct sigaction after {};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(PosixPlatformTest, SignalEndsAWaitPromptly) {
+  auto platform = Make();
+  pthread_t waiter = pthread_self();
+  std::thread sender([waiter] {
+    std::this_thread::sleep_for(milliseconds{50});
+    pthread_kill(waiter, SIGTERM);
+  });
+  auto start = steady_clock::now();
+  int status = ExitStatus([&] { platform->BiosWait(10'000'000); });
+  auto waited = steady_clock::now() - start;
+  sender.join();
+  EXPECT_EQ(status, 143);
+  EXPECT_LT(waited, milliseconds{2000});
+}
+
+TEST_F(PosixPlatformTest, IdleTimeSliceSleepsAtMostATenthOfASecond) {
+  auto platform = Make();
+  auto start = steady_clock::now();
+  platform->MultiplexReleaseTimeSlice();
+  auto waited = steady_clock::now() - start;
+  EXPECT_GE(waited, milliseconds{90});
+  EXPECT_LT(waited, milliseconds{1000});
+  start = steady_clock::now();
+  platform->BiosWait(20'000);
+  EXPECT_GE(steady_clock::now() - start, milliseconds{20});
+}
+
+TEST_F(PosixPlatformTest, HangUpDropsTheCarrierWhileTheFossilIsOpen) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  setenv("VANTO_PORT0", ("fd:" + std::to_string(pair[0])).c_str(), 1);
+  auto platform = Make(true);
+  FossilRegisters init;
+  init.ax = 0x0400;
+  init.dx = 0;
+  platform->FossilInterrupt(init);
+  ASSERT_EQ(init.ax, 0x1954);
+  FossilRegisters status;
+  status.ax = 0x0300;
+  platform->FossilInterrupt(status);
+  EXPECT_NE(status.ax & 0x0080, 0);  // carrier
+  // A byte from the caller wakes the time slice at once.
+  ASSERT_EQ(write(pair[1], "k", 1), 1);
+  auto start = steady_clock::now();
+  platform->MultiplexReleaseTimeSlice();
+  EXPECT_LT(steady_clock::now() - start, milliseconds{90});
+  status.ax = 0x0300;
+  platform->FossilInterrupt(status);
+  EXPECT_NE(status.ax & 0x0100, 0);  // data ready
+  raise(SIGHUP);
+  status.ax = 0x0300;
+  EXPECT_EQ(ExitStatus([&] { platform->FossilInterrupt(status); }), -1);
+  status.ax = 0x0300;
+  platform->FossilInterrupt(status);
+  EXPECT_EQ(status.ax & 0x0080, 0);  // no carrier from now on
+  platform.reset();
+  unsetenv("VANTO_PORT0");
+  close(pair[1]);
+}
+
+}  // namespace
+}  // namespace vanto::testing
