@@ -27,8 +27,10 @@ void DescriptionReader::Feed(std::span<const uint8_t> bytes) {
       done = true;
       return;
     }
-    if (byte == kCarriageReturn) {
-      after_cr = true;
+    // A lone LF ends a line too: description files written on the host have no CR,
+    // and a raw LF would move the caller's cursor off the panel.
+    if (byte == kCarriageReturn || byte == kLineFeed) {
+      after_cr = byte == kCarriageReturn;
       if (++line == kDescriptionLines) done = true;
       continue;
     }

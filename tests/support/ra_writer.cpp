@@ -162,8 +162,11 @@ std::string CfgText(const CfgSpec& c) {
 Bytes NodeMenuBytes(const std::string& back_menu) {
   MenuRecord prompt = EncodeMenuItem({0, "Changing areas...", "", ""});
   MenuRecord item = EncodeMenuItem({1, "", "\x01", back_menu});
-  Bytes bytes(prompt.begin(), prompt.end());
-  bytes.insert(bytes.end(), item.begin(), item.end());
+  Bytes bytes(2 * kMenuRecordSize);
+  for (size_t i = 0; i < kMenuRecordSize; ++i) {
+    bytes[i] = prompt[i];
+    bytes[kMenuRecordSize + i] = item[i];
+  }
   return bytes;
 }
 
