@@ -1,0 +1,136 @@
+// Runs the real door as a sysop would see it: in a pseudo-terminal (the sysop's
+// terminal, emulated by libvterm) with the caller on the other end of a socket or a
+// second pty (the caller's BBS terminal, emulated by libvterm as well). Everything the
+// two sides receive is read without blocking; waits poll against deadlines, and a door
+// still running when the session ends is killed.
+#pragma once
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/virtual_terminal.h"
+#include "support/ra_writer.h"
+
+namespace vanto::e2e {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+inline constexpr milliseconds kDefaultTimeout{10000};
+
+// How the caller reaches the door: the value of VANTO_PORT<n>.
+enum class CallerLink {
+  Socket,  // fd:<k>, one end of a socketpair
+  Telnet,  // telnet:<k>, the same socket; the bytes on it are the telnet protocol
+  Stdio,   // stdio: the socket is the door's standard input and output (headless)
+  Pty,     // the path of a pty's slave; the caller's terminal is its master
+  None,    // no caller: MODEM.RA's port byte stays 0, a local session
+};
+
+enum class Side { Caller, Sysop };
+
+struct SessionOptions {
+  CallerLink link = CallerLink::Socket;
+  int caller_fd = 3;                        // k of fd:<k> and telnet:<k>
+  std::vector<std::string> arguments{"1"};  // the door's command line after argv[0]
+  int rows = 25;                            // the sysop's terminal
+  int cols = 80;
+  std::string term = "xterm-256color";
+  bool caller_utf8 = false;         // VANTO_CHARSET<n>=utf8, the caller decodes UTF-8
+  bool stderr_on_terminal = false;  // standard error on the sysop's pty, not a pipe
+  bool write_installation = true;   // write the BBS before the door starts
+  std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
+  std::filesystem::path program;                   // empty: the built door, linked into HomeDir
+  std::filesystem::path directory;                 // empty: the node directory
+};
+
+class DoorSession {
+ public:
+  // Sets MODEM.RA's port byte (1 unless the link is None or the test chose one), writes
+  // the installation and starts the door.
+  DoorSession(testing::RaInstallation& bbs, SessionOptions options = {});
+  ~DoorSession();
+  DoorSession(const DoorSession&) = delete;
+  DoorSession& operator=(const DoorSession&) = delete;
+
+  VirtualTerminal& Caller() { return caller_screen_; }
+  VirtualTerminal& Sysop() { return sysop_screen_; }
+  VirtualTerminal& Screen(Side side) {
+    return side == Side::Caller ? caller_screen_ : sysop_screen_;
+  }
+
+  // Reads whatever has arrived, waiting at most timeout for the first of it.
+  void Pump(milliseconds timeout = milliseconds{0});
+  // Pumps until the predicate holds (true) or the deadline passes or the door has ended
+  // and every byte it sent is read without the predicate holding (false).
+  bool WaitUntil(const std::function<bool()>& predicate, milliseconds timeout = kDefaultTimeout);
+  bool WaitFor(Side side, std::string_view utf8, milliseconds timeout = kDefaultTimeout);
+  // Waits until the caller's line has carried bytes (exact bytes, CP437 as sent).
+  bool WaitForBytes(std::string_view bytes, milliseconds timeout = kDefaultTimeout);
+
+  // Every byte the caller's line carried from the door, in order.
+  const std::string& RawBytesReceived() const { return caller_bytes_; }
+  // Every byte the door wrote to the sysop's terminal.
+  const std::string& SysopBytes() const { return sysop_bytes_; }
+  // Standard error, when it is a pipe (the default).
+  const std::string& Stderr() const { return stderr_bytes_; }
+
+  void SendCaller(std::string_view bytes);
+  void SendSysop(std::string_view bytes);
+  // The caller hangs up: the socket is closed, or the caller's pty master.
+  void Hangup();
+  // The sysop's terminal goes away: its master and the harness's slave are closed.
+  void CloseSysopTerminal();
+  void Signal(int signal_number);
+
+  // The exit status (or 128 + signal), once the door has ended within the timeout.
+  std::optional<int> WaitExit(milliseconds timeout = kDefaultTimeout);
+  bool Running() const { return !status_.has_value(); }
+  // When the harness saw the door end.
+  Clock::time_point ExitTime() const { return exit_time_; }
+  pid_t Pid() const { return pid_; }
+
+  // The sysop's pty, slave side, as the harness holds it open: its modes can be read
+  // before the door starts and after it has ended.
+  int SysopSlave() const { return sysop_slave_; }
+  const termios& InitialSysopModes() const { return initial_modes_; }
+
+  // Both screens, standard error and the status, for failure messages.
+  std::string Dump() const;
+
+ private:
+  void Start(testing::RaInstallation& bbs);
+  void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, bool replies_back);
+  void Reap(bool block);
+  void WriteAll(int fd, std::string_view bytes);
+
+  SessionOptions options_;
+  VirtualTerminal caller_screen_;
+  VirtualTerminal sysop_screen_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  Clock::time_point exit_time_{};
+  int sysop_master_ = -1;
+  int sysop_slave_ = -1;
+  int caller_end_ = -1;        // the harness's end of the caller's line
+  int caller_pty_slave_ = -1;  // held open so the caller's pty stays up until the door opens it
+  int stderr_pipe_ = -1;
+  termios initial_modes_{};
+  std::string caller_bytes_;
+  std::string sysop_bytes_;
+  std::string stderr_bytes_;
+};
+
+// The door writes its messages to standard error as UTF-8 (0xFE is ■).
+std::string Utf8Line(std::string_view cp437_text);
+
+}  // namespace vanto::e2e
