@@ -21,22 +21,20 @@ const char* const kGroups[] = {
 
 std::string Esc(const std::string& sequence) { return "\x1B[" + sequence; }
 
-// A backdrop in CP437 box characters with ANSI colours: a title bar, two pane frames
-// and a help line. The panes and the panel are drawn over it.
+// A backdrop in CP437 box characters with ANSI colours: a title bar, rules above and
+// below the two 40-column panes, and a help line. The panes and the panel are drawn
+// over it.
 std::string Backdrop() {
   std::string ans = Esc("0m") + Esc("2J") + Esc("1;1H");
   ans += Esc("0;1;37;44m") + std::string(80, ' ');
   ans += Esc("1;26H") + "\xFE VANTO Area Selection \xFE";
-  ans += Esc("2;1H") + Esc("0;36;40m") + "\xC9" + std::string(38, '\xCD') + "\xBB";
-  ans += "\xC9" + std::string(39, '\xCD') + "\xBB";
+  ans += Esc("2;1H") + Esc("0;36;40m") + std::string(79, '\xC4');
   ans += Esc("2;3H") + Esc("1;33m") + " File groups ";
   ans += Esc("2;43H") + " File areas ";
-  ans += Esc("0;36;40m");
-  ans += Esc("16;1H") + "\xC8" + std::string(38, '\xCD') + "\xBC";
-  ans += "\xC8" + std::string(39, '\xCD') + "\xBC";
+  ans += Esc("0;36;40m") + Esc("16;1H") + std::string(79, '\xC4');
   ans += Esc("18;36H") + Esc("0;35m") + "\xB0\xB1\xB2\xDB\xB2\xB1\xB0";
-  ans += Esc("23;1H") + Esc("0;37;44m") + std::string(80, ' ');
-  ans += Esc("23;3H") + "\x18\x19 move  \x1B\x1A pane  PgUp/PgDn page  Enter pick  Esc Esc leave";
+  ans += Esc("23;1H") + Esc("0;37;44m") + std::string(79, ' ');
+  ans += Esc("23;3H") + "\x18\x19 move  \x11\x10 pane  PgUp/PgDn page  Enter pick  Esc Esc leave";
   ans += Esc("0m");
   return ans;
 }
@@ -89,7 +87,7 @@ int main(int argc, char** argv) {
   bbs.caller.FileGroup = 1;
   bbs.caller.FileArea = 5;
 
-  bbs.cfg.group_x = 2;
+  bbs.cfg.group_x = 1;
   bbs.cfg.group_y = 2;
   bbs.cfg.area_x = 41;
   bbs.cfg.area_y = 2;

@@ -12,13 +12,13 @@ cmake --build build/release -j "$jobs" --target vanto vantoidx make_demo_bbs lis
 
 top=$(pwd)
 demo=$top/build/demo-bbs
-./build/release/make_demo_bbs "$demo" ${1:-} >/dev/null
+./build/release/demo/make_demo_bbs "$demo" ${1:-} >/dev/null
 cp build/release/vanto build/release/vantoidx "$demo/DOOR/"
 export RA="$demo/RA"
 (cd "$demo/DOOR" && ./vantoidx >/dev/null)
 
 cd "$demo/NODE1"
 if [ "${1:-}" = "--caller" ]; then
-  exec "$top/build/release/listen_for_caller" 2323 "$demo/DOOR/vanto" 1
+  exec "$top/build/release/demo/listen_for_caller" 2323 "$demo/DOOR/vanto" 1
 fi
 exec "$demo/DOOR/vanto" 1
