@@ -259,6 +259,7 @@ void PosixPlatform::MultiplexReleaseTimeSlice() {
   }
   int ready = poll(fds, count, static_cast<int>(timeout.count()));
   if (ready < 0 && errno != EINTR) return;
+  if (fds[0].revents != 0) signals_.ClearWake();
   if (caller_index >= 0 && fds[caller_index].revents != 0) fossil_->Service();
   if (keyboard_index >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
   HandleSignals();

@@ -135,13 +135,17 @@ PendingSignals SignalWatch::Take() {
   PendingSignals pending;
   if (!owner_) return pending;
   HandlerState& state = g_handler_state;
-  char buffer[64];
-  while (state.wake_read >= 0 && read(state.wake_read, buffer, sizeof buffer) > 0) {
-  }
   pending.terminate = state.terminate.exchange(0);
   pending.hangup = state.hangup.exchange(false);
   pending.window_changed = state.window_changed.exchange(false);
   return pending;
+}
+
+void SignalWatch::ClearWake() {
+  if (!owner_ || g_handler_state.wake_read < 0) return;
+  char buffer[64];
+  while (read(g_handler_state.wake_read, buffer, sizeof buffer) > 0) {
+  }
 }
 
 void SignalWatch::SetFatalRestore(int fd, const termios& modes) {

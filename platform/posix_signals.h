@@ -23,8 +23,10 @@ class SignalWatch {
   SignalWatch(const SignalWatch&) = delete;
   SignalWatch& operator=(const SignalWatch&) = delete;
 
-  // Becomes readable when a signal has come; Take empties it.
+  // Becomes readable when a signal has come, until ClearWake.
   int WakeDescriptor() const;
+  void ClearWake();
+  // The signals that came since the last Take; no system call.
   PendingSignals Take();
   // A crash (SIGSEGV, SIGABRT, ...) puts the terminal on fd back into these modes and
   // writes reset (the terminal's own sequences to leave full-screen mode) to fd 1.

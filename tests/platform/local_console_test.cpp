@@ -2,17 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "console_pty.h"
 
 namespace vanto::testing {
 namespace {
@@ -80,62 +76,11 @@ TEST(LocalConsole, HeadlessKeepsTheModelAndWritesMessagesAtOnce) {
   EXPECT_EQ(messages.ReadAvailable(), "");  // not twice
 }
 
-struct PtyRun {
-  std::string terminal;  // everything the child sent to the terminal
-  std::string messages;
-  int status = -1;
-};
-
-// Runs body in a child whose standard input and output are a fresh 80 x 25 pty.
-PtyRun RunInPty(const std::function<void(int message_fd)>& body) {
-  PtyRun run;
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return run;
-  std::string slave_name = ptsname(master);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(master, TIOCSWINSZ, &size);
-  Pipe messages;
-  std::fflush(nullptr);
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    int slave = open(slave_name.c_str(), O_RDWR);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    close(slave);
-    close(master);
-    setenv("TERM", "xterm-256color", 1);
-    body(messages.write_end);
-    std::fflush(stdout);
-    _exit(0);
-  }
-  close(messages.write_end);
-  messages.write_end = -1;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  char buffer[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) {
-      if (waitpid(child, &run.status, WNOHANG) == child) break;
-      continue;
-    }
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has closed the pty
-    run.terminal.append(buffer, static_cast<size_t>(n));
-  }
-  if (run.status == -1) waitpid(child, &run.status, 0);
-  close(master);
-  run.messages = messages.ReadAvailable();
-  return run;
-}
-
 TEST(LocalConsole, DrawsOnATerminalAndLeavesTheFinalScreenAsText) {
-  PtyRun run = RunInPty([](int message_fd) {
+  PtyRun run = RunInPty([](const PtyChild& child) {
     LocalConsoleOptions options;
     options.interactive = true;
-    options.message_fd = message_fd;
+    options.message_fd = child.result_fd;
     LocalConsole console(options);
     console.Screen().attribute = 0x1E;
     ScreenWrite(console.Screen(), "\x01 Hello \xFE\r\n");
@@ -149,14 +94,14 @@ TEST(LocalConsole, DrawsOnATerminalAndLeavesTheFinalScreenAsText) {
   const std::string final_text = "☺ Hello ■\r\n■ Error - x\r\n";
   ASSERT_GE(run.terminal.size(), final_text.size());
   EXPECT_EQ(run.terminal.substr(run.terminal.size() - final_text.size()), final_text);
-  EXPECT_EQ(run.messages, "■ Error - x\n");
+  EXPECT_EQ(run.results, "■ Error - x\n");
 }
 
 TEST(LocalConsole, RunThatNeverWaitsSendsNoTerminalControl) {
-  PtyRun run = RunInPty([](int message_fd) {
+  PtyRun run = RunInPty([](const PtyChild& child) {
     LocalConsoleOptions options;
     options.interactive = true;
-    options.message_fd = message_fd;
+    options.message_fd = child.result_fd;
     LocalConsole console(options);
     ScreenWrite(console.Screen(), "\xFE Fehler");
     console.Close();
