@@ -9,26 +9,13 @@
 namespace vanto::e2e {
 namespace {
 
-// The first screen of a BBS with one group and one area: the group pane with the
-// caller's group highlighted, the area pane inactive. Nothing of the sysop's status bar.
-std::string FirstScreen(const std::vector<std::string>& groups,
-                        const std::vector<std::string>& areas) {
-  return PaneBytes(2, 3, 10, groups, 1, kNormalPair) +
-         PaneBytes(40, 3, 10, areas, 0, kInactivePair);
-}
-
-bool ReceivedAtLeast(DoorSession& door, size_t count) {
-  return door.WaitUntil([&] { return door.RawBytesReceived().size() >= count; });
-}
-
 TEST(CallerLine, AWholeVisitByteForByte) {
   E2eBbs fixture;
   DoorSession door(fixture.bbs);
   ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
   ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
-  const std::string opening =
-      ScreenPreparationBytes() + FirstScreen({"General files"}, {"Uploads"});
-  ASSERT_TRUE(ReceivedAtLeast(door, opening.size())) << Escaped(door.RawBytesReceived());
+  const std::string opening = OpeningBytes({"General files"}, {"Uploads"});
+  ASSERT_TRUE(door.WaitForByteCount(opening.size())) << Escaped(door.RawBytesReceived());
   // The screen preparation's clear comes first, then the banner sweeps.
   const std::string first = "\x1B[2J\x1B[2J\x1B[13;30H";
   EXPECT_EQ(Escaped(door.RawBytesReceived().substr(0, first.size())), Escaped(first));
@@ -46,15 +33,14 @@ TEST(CallerLine, AGroupChangeRedrawsBothPanesAndNothingElse) {
   fixture.bbs.file_areas = {
       {"Uploads", {1, 0, 0, 0}}, {"Doom", {2, 0, 0, 0}}, {"Quake", {2, 0, 0, 0}}};
   DoorSession door(fixture.bbs);
-  const std::string opening =
-      ScreenPreparationBytes() + FirstScreen({"General files", "Games"}, {"Uploads"});
-  ASSERT_TRUE(ReceivedAtLeast(door, opening.size())) << Escaped(door.RawBytesReceived());
+  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"});
+  ASSERT_TRUE(door.WaitForByteCount(opening.size())) << Escaped(door.RawBytesReceived());
   ASSERT_EQ(Escaped(door.RawBytesReceived()), Escaped(opening));
 
   door.SendCaller("\x1B[B");
   const std::string move = PaneBytes(2, 3, 10, {"General files", "Games"}, 2, kNormalPair) +
                            PaneBytes(40, 3, 10, {"Doom", "Quake"}, 0, kInactivePair);
-  EXPECT_TRUE(ReceivedAtLeast(door, (opening + move).size())) << Escaped(door.RawBytesReceived());
+  EXPECT_TRUE(door.WaitForByteCount((opening + move).size())) << Escaped(door.RawBytesReceived());
 
   door.SendCaller("\x1B\x1B");
   ASSERT_EQ(door.WaitExit(), 0) << door.Dump();

@@ -196,7 +196,7 @@ void DoorSession::Reap(bool block) {
 }
 
 void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen,
-                                bool replies_back) {
+                                TelnetReader* telnet) {
   char buffer[4096];
   while (fd >= 0) {
     ssize_t n = read(fd, buffer, sizeof buffer);
@@ -204,10 +204,12 @@ void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* scr
       std::string_view chunk(buffer, static_cast<size_t>(n));
       into.append(chunk);
       if (screen != nullptr) {
-        screen->Feed(chunk);
+        std::string data = telnet != nullptr ? telnet->Data(chunk) : std::string(chunk);
+        if (screen == &caller_screen_) caller_data_ += data;
+        screen->Feed(data);
         std::string replies = screen->TakeReplies();
         // A real terminal answers the queries it is sent; the answer is best effort.
-        if (replies_back && !replies.empty()) {
+        if (!replies.empty()) {
           ssize_t ignored = write(fd, replies.data(), replies.size());
           (void)ignored;
         }
@@ -227,9 +229,10 @@ void DoorSession::Pump(milliseconds timeout) {
   if (wait.count() > 0) poll(fds, 3, static_cast<int>(wait.count()));
   // The door's end is looked at first, so that everything it sent before is read below.
   Reap(false);
-  ReadAvailable(sysop_master_, sysop_bytes_, &sysop_screen_, true);
-  ReadAvailable(caller_end_, caller_bytes_, &caller_screen_, true);
-  ReadAvailable(stderr_pipe_, stderr_bytes_, nullptr, false);
+  ReadAvailable(sysop_master_, sysop_bytes_, &sysop_screen_, nullptr);
+  ReadAvailable(caller_end_, caller_bytes_, &caller_screen_,
+                options_.link == CallerLink::Telnet ? &telnet_ : nullptr);
+  ReadAvailable(stderr_pipe_, stderr_bytes_, nullptr, nullptr);
 }
 
 bool DoorSession::WaitUntil(const std::function<bool()>& predicate, milliseconds timeout) {
@@ -254,6 +257,10 @@ bool DoorSession::WaitFor(Side side, std::string_view utf8, milliseconds timeout
 
 bool DoorSession::WaitForBytes(std::string_view bytes, milliseconds timeout) {
   return WaitUntil([&] { return caller_bytes_.find(bytes) != std::string::npos; }, timeout);
+}
+
+bool DoorSession::WaitForByteCount(size_t count, milliseconds timeout) {
+  return WaitUntil([&] { return caller_bytes_.size() >= count; }, timeout);
 }
 
 void DoorSession::WriteAll(int fd, std::string_view bytes) {

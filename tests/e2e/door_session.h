@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/telnet_peer.h"
 #include "e2e/virtual_terminal.h"
 #include "support/ra_writer.h"
 
@@ -76,9 +77,16 @@ class DoorSession {
   bool WaitFor(Side side, std::string_view utf8, milliseconds timeout = kDefaultTimeout);
   // Waits until the caller's line has carried bytes (exact bytes, CP437 as sent).
   bool WaitForBytes(std::string_view bytes, milliseconds timeout = kDefaultTimeout);
+  // Waits until the caller's line has carried at least count bytes.
+  bool WaitForByteCount(size_t count, milliseconds timeout = kDefaultTimeout);
 
   // Every byte the caller's line carried from the door, in order.
   const std::string& RawBytesReceived() const { return caller_bytes_; }
+  // The caller's data: on a telnet link without the protocol's commands, else the same
+  // bytes; the caller's screen is fed these.
+  const std::string& CallerData() const { return caller_data_; }
+  // The telnet commands the door sent (bytes after each IAC).
+  const std::string& TelnetCommands() const { return telnet_.Commands(); }
   // Every byte the door wrote to the sysop's terminal.
   const std::string& SysopBytes() const { return sysop_bytes_; }
   // Standard error, when it is a pipe (the default).
@@ -109,7 +117,7 @@ class DoorSession {
 
  private:
   void Start(testing::RaInstallation& bbs);
-  void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, bool replies_back);
+  void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, TelnetReader* telnet);
   void Reap(bool block);
   void WriteAll(int fd, std::string_view bytes);
 
@@ -125,7 +133,9 @@ class DoorSession {
   int caller_pty_slave_ = -1;  // held open so the caller's pty stays up until the door opens it
   int stderr_pipe_ = -1;
   termios initial_modes_{};
+  TelnetReader telnet_;
   std::string caller_bytes_;
+  std::string caller_data_;
   std::string sysop_bytes_;
   std::string stderr_bytes_;
 };

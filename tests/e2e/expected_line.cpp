@@ -58,6 +58,12 @@ std::string PaneBytes(int col, int top_row, int rows, const std::vector<std::str
   return out;
 }
 
+std::string OpeningBytes(const std::vector<std::string>& groups,
+                         const std::vector<std::string>& areas) {
+  return ScreenPreparationBytes() + PaneBytes(2, 3, 10, groups, 1, kNormalPair) +
+         PaneBytes(40, 3, 10, areas, 0, kInactivePair);
+}
+
 std::string Escaped(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {

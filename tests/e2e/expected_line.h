@@ -31,6 +31,11 @@ std::string ScreenPreparationBytes();
 std::string PaneBytes(int col, int top_row, int rows, const std::vector<std::string>& names,
                       int highlighted, ColourPair pair);
 
+// Everything up to the first key with the default layout: the screen preparation, the
+// group pane with the first group highlighted and the area pane without the focus.
+std::string OpeningBytes(const std::vector<std::string>& groups,
+                         const std::vector<std::string>& areas);
+
 // Bytes shown readably in a failure message: ESC as \e, other controls as \xNN.
 std::string Escaped(std::string_view bytes);
 

@@ -70,7 +70,9 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     E2eBbs fixture;
     DoorSession door(fixture.bbs);
     ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
-    ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
+    // The caller's first screen is whole before the key.
+    ASSERT_TRUE(door.WaitForByteCount(OpeningBytes({"General files"}, {"Uploads"}).size()))
+        << door.Dump();
     const std::string caller_before = door.RawBytesReceived();
 
     door.SendSysop(f2);

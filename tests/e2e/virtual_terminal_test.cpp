@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/cp437_glyphs.h"
+#include "e2e/telnet_peer.h"
 
 namespace vanto::e2e {
 namespace {
@@ -68,6 +69,48 @@ TEST(VirtualTerminal, Cp437TableCoversEveryByte) {
   for (int byte = 0x20; byte < 0x7F; ++byte)
     EXPECT_EQ(Cp437Glyph(static_cast<unsigned char>(byte)), static_cast<char32_t>(byte));
   EXPECT_EQ(Cp437Stream("\x1B[2J\xFE"), "\x1B[2J■");
+}
+
+}  // namespace
+}  // namespace vanto::e2e
+
+namespace vanto::e2e {
+namespace {
+
+struct TelnetCase {
+  const char* name;
+  std::string stream;
+  std::string data;
+  std::string commands;
+};
+
+TEST(TelnetReader, TakesTheProtocolOutOfTheData) {
+  const std::vector<TelnetCase> cases = {
+      {"plain data", "\x1B[2JHi", "\x1B[2JHi", ""},
+      {"doubled 0xFF",
+       "a\xFF\xFF"
+       "b",
+       "a\xFF"
+       "b",
+       ""},
+      {"WILL ECHO", "\xFF\xFB\x01x", "x", "\xFB\x01"},
+      {"NOP",
+       "a\xFF\xF1"
+       "b",
+       "ab", "\xF1"},
+      {"subnegotiation", "\xFF\xFA\x18\x01\xFF\xF0z", "z", "\xFA\x18\x01\xFF\xF0"},
+  };
+  for (const TelnetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TelnetReader whole;
+    EXPECT_EQ(whole.Data(c.stream), c.data);
+    EXPECT_EQ(whole.Commands(), c.commands);
+    TelnetReader bytewise;
+    std::string data;
+    for (char b : c.stream) data += bytewise.Data(std::string_view(&b, 1));
+    EXPECT_EQ(data, c.data);
+    EXPECT_EQ(bytewise.Commands(), c.commands);
+  }
 }
 
 }  // namespace
