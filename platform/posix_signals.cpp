@@ -96,7 +96,9 @@ SignalWatch::SignalWatch() {
   struct sigaction recorded {};
   recorded.sa_handler = OnRecordedSignal;
   sigemptyset(&recorded.sa_mask);
-  recorded.sa_flags = 0;  // no SA_RESTART: a sleep or poll ends so the signal is seen
+  // Reads and writes go on after a handler (stdio would lose output on EINTR); poll and
+  // nanosleep end early whatever the flag, and the wake pipe ends a poll in any case.
+  recorded.sa_flags = SA_RESTART;
   for (int signal_number : kRecorded)
     sigaction(signal_number, &recorded, &state.previous[static_cast<size_t>(signal_number)]);
 
