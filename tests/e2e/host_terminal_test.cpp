@@ -79,5 +79,18 @@ TEST(HostTerminal, ModesAndCursorComeBackOnEveryWayOut) {
   }
 }
 
+// The check above can fail: a program that leaves the terminal raw is caught.
+TEST(HostTerminal, TheModeCheckSeesATerminalLeftRaw) {
+  E2eBbs fixture;
+  SessionOptions options;
+  options.program = "/bin/stty";
+  options.arguments = {"raw", "-echo"};
+  DoorSession program(fixture.bbs, options);
+  ASSERT_EQ(program.WaitExit(), 0) << program.Dump();
+  termios after{};
+  ASSERT_EQ(tcgetattr(program.SysopSlave(), &after), 0);
+  EXPECT_FALSE(SameModes(program.InitialSysopModes(), after));
+}
+
 }  // namespace
 }  // namespace vanto::e2e
