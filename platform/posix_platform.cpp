@@ -121,13 +121,22 @@ PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
   if (tcgetattr(STDOUT_FILENO, &modes) == 0) signals_.SetFatalRestore(STDOUT_FILENO, modes);
   if (keyboard_.OriginalModes(modes)) signals_.SetFatalRestore(STDIN_FILENO, modes);
   if (!KeyboardActive()) keyboard_.Stop();
-  if (options_.with_fossil) fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
+  if (options_.with_fossil) {
+    fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
+    // A signal that comes while a send waits on a full buffer is acted on at once.
+    fossil_->SetWaitHook([this] { HandleSignals(); });
+    signals_.SetFatalHook([](void* driver) { static_cast<FossilDriver*>(driver)->RestoreChannel(); },
+                          fossil_.get());
+  }
 }
 
 PosixPlatform::~PosixPlatform() {
   console_.Close();
-  keyboard_.Restore();
+  // The caller's last bytes go out before any terminal mode is put back, so a caller on
+  // the same terminal gets them raw.
+  signals_.SetFatalHook(nullptr, nullptr);
   fossil_.reset();  // hands out what is pending, then gives the channel back
+  keyboard_.Restore();
   console_.WriteQueuedMessages();
 }
 
@@ -273,6 +282,12 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
   }
   uint8_t function = HighByte(registers.ax);
   uint16_t port = registers.dx;
+  if (function == 0x04 && FossilDriver::PortUsesStandardIo(HostEnvironment, port)) {
+    // Go headless before the driver puts the caller's terminal into raw mode, so that
+    // closing the console never undoes those modes.
+    keyboard_.Stop();
+    console_.SetHeadless();
+  }
   fossil_->Interrupt(registers);
   if (function == 0x04 && registers.ax == 0x1954) {
     fossil_port_ = port;

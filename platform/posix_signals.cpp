@@ -29,6 +29,8 @@ struct HandlerState {
   std::array<termios, 2> restore_modes{};
   std::array<char, 128> reset{};
   std::atomic<size_t> reset_length{0};
+  std::atomic<void (*)(void*)> fatal_hook{nullptr};
+  std::atomic<void*> fatal_context{nullptr};
   std::array<struct sigaction, NSIG> previous{};
   struct sigaction previous_pipe {};
   bool installed = false;
@@ -62,6 +64,7 @@ void OnRecordedSignal(int signal_number) {
 // the handler returns, a sent signal is raised again, both under the old disposition.
 void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   HandlerState& state = g_handler_state;
+  if (void (*hook)(void*) = state.fatal_hook.load(); hook != nullptr) hook(state.fatal_context.load());
   size_t length = state.reset_length.load();
   if (length > 0) {
     [[maybe_unused]] ssize_t n = write(STDOUT_FILENO, state.reset.data(), length);
@@ -87,6 +90,7 @@ SignalWatch::SignalWatch() {
   state.window_changed = false;
   state.restore_fd.fill(-1);
   state.reset_length = 0;
+  state.fatal_hook = nullptr;
 
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -170,6 +174,14 @@ void SignalWatch::SetFatalReset(std::string_view reset) {
   state.reset_length = 0;
   std::memcpy(state.reset.data(), reset.data(), length);
   state.reset_length = length;
+}
+
+void SignalWatch::SetFatalHook(void (*hook)(void*), void* context) {
+  if (!owner_) return;
+  HandlerState& state = g_handler_state;
+  state.fatal_hook = nullptr;
+  state.fatal_context = context;
+  state.fatal_hook = hook;
 }
 
 }  // namespace vanto

@@ -32,6 +32,8 @@ class SignalWatch {
   // writes reset (the terminal's own sequences to leave full-screen mode) to fd 1.
   void SetFatalRestore(int fd, const termios& modes);
   void SetFatalReset(std::string_view reset);
+  // A crash also calls hook(context) first; the hook must be async-signal-safe.
+  void SetFatalHook(void (*hook)(void*), void* context);
 
  private:
   bool owner_ = false;  // false for a watch made while another one was installed
