@@ -76,7 +76,8 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     const std::string caller_before = door.RawBytesReceived();
 
     door.SendSysop(f2);
-    ASSERT_TRUE(door.WaitFor(Side::Sysop, "Voice#: 555-0199")) << door.Dump();
+    // The whole screen, not just its first row: the console may send a drawing in parts.
+    ASSERT_TRUE(door.WaitFor(Side::Sysop, "Birthdate: 12-10-15")) << door.Dump();
     ExpectPlaced(door.Sysop(), {{"Voice#: 555-0199", 24, 1},
                                 {"Last call: 21:14 on 12-20-26", 24, 26},
                                 {"First date: 01-02-93", 24, 60},
