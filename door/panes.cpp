@@ -32,26 +32,46 @@ const AreaEntry* VisibleAreaAt(const DoorContext& door, int i) {
 // values are.
 uint8_t PaneRow(uint8_t pane_y, int k) { return static_cast<uint8_t>(pane_y + k); }
 
+// The colour pairs of one pane: the highlight and the other lines while it holds the
+// focus, every line while the other pane holds it.
+struct PaneColours {
+  uint8_t selected_fg, selected_bg, normal_fg, normal_bg, inactive_fg, inactive_bg;
+};
+
+// Writes every line of a pane at its full width, each after its own cursor move and
+// colour change; name_at(i) gives entry i's name, or null past the list.
+template <typename NameAt>
+void DrawPaneLines(Terminal& term, uint8_t x, uint8_t y, uint8_t rows, int top, int selected,
+                   bool focused, const PaneColours& c, NameAt name_at) {
+  for (int k = 1; k <= rows; ++k) {
+    int i = top + k - 1;
+    TermGotoXY(term, x, PaneRow(y, k));
+    if (!focused)
+      TermSetColours(term, c.inactive_fg, c.inactive_bg);
+    else if (i == selected)
+      TermSetColours(term, c.selected_fg, c.selected_bg);
+    else
+      TermSetColours(term, c.normal_fg, c.normal_bg);
+    const std::string* name = name_at(i);
+    WriteField(term, name ? std::string_view(*name) : std::string_view(), kPaneWidth);
+  }
+}
+
 }  // namespace
 
 void DrawGroupPane(DoorContext& door) {
   const SelectionState& state = door.selection;
   const DoorSettings& settings = door.settings;
-  const ColourTable& colours = door.colours;
+  const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::GroupPane;
-  for (int k = 1; k <= settings.GroupPaneRows; ++k) {
-    int i = state.GroupTop + k - 1;
-    TermGotoXY(door.term, settings.GroupPaneX, PaneRow(settings.GroupPaneY, k));
-    if (!focused)
-      TermSetColours(door.term, colours.GroupInactiveFg, colours.GroupInactiveBg);
-    else if (i == state.SelectedGroup)
-      TermSetColours(door.term, colours.GroupSelectedFg, colours.GroupSelectedBg);
-    else
-      TermSetColours(door.term, colours.GroupNormalFg, colours.GroupNormalBg);
-    const GroupEntry* group = GroupAt(door, i);
-    WriteField(door.term, group ? std::string_view(group->Name) : std::string_view(),
-               kPaneWidth);
-  }
+  DrawPaneLines(door.term, settings.GroupPaneX, settings.GroupPaneY, settings.GroupPaneRows,
+                state.GroupTop, state.SelectedGroup, focused,
+                {c.GroupSelectedFg, c.GroupSelectedBg, c.GroupNormalFg, c.GroupNormalBg,
+                 c.GroupInactiveFg, c.GroupInactiveBg},
+                [&door](int i) -> const std::string* {
+                  const GroupEntry* group = GroupAt(door, i);
+                  return group ? &group->Name : nullptr;
+                });
   if (door.StatsShown) EraseStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowGroupDescription(door);
 }
@@ -59,21 +79,16 @@ void DrawGroupPane(DoorContext& door) {
 void DrawAreaPane(DoorContext& door) {
   const SelectionState& state = door.selection;
   const DoorSettings& settings = door.settings;
-  const ColourTable& colours = door.colours;
+  const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::AreaPane;
-  for (int k = 1; k <= settings.AreaPaneRows; ++k) {
-    int i = state.AreaTop + k - 1;
-    TermGotoXY(door.term, settings.AreaPaneX, PaneRow(settings.AreaPaneY, k));
-    if (!focused)
-      TermSetColours(door.term, colours.AreaInactiveFg, colours.AreaInactiveBg);
-    else if (i == state.SelectedArea)
-      TermSetColours(door.term, colours.AreaSelectedFg, colours.AreaSelectedBg);
-    else
-      TermSetColours(door.term, colours.AreaNormalFg, colours.AreaNormalBg);
-    const AreaEntry* area = VisibleAreaAt(door, i);
-    WriteField(door.term, area ? std::string_view(area->Name) : std::string_view(),
-               kPaneWidth);
-  }
+  DrawPaneLines(door.term, settings.AreaPaneX, settings.AreaPaneY, settings.AreaPaneRows,
+                state.AreaTop, state.SelectedArea, focused,
+                {c.AreaSelectedFg, c.AreaSelectedBg, c.AreaNormalFg, c.AreaNormalBg,
+                 c.AreaInactiveFg, c.AreaInactiveBg},
+                [&door](int i) -> const std::string* {
+                  const AreaEntry* area = VisibleAreaAt(door, i);
+                  return area ? &area->Name : nullptr;
+                });
   if (door.StatsIndexOpen && focused) DrawStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowAreaDescription(door);
   // The marker takes the place of the first, blank line; a pane without lines has no
