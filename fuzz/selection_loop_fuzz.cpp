@@ -1,0 +1,151 @@
+// The real selection loop on the fake platform: a small catalogue, pane settings and
+// an output mode from the input's first bytes, then the caller's bytes and local keys
+// handed in chunk by chunk at the time-slice releases (a chunk may also drop the
+// carrier). At every key pass the selection keeps its invariants and the decoder its
+// values; the loop ends at a hand-back that names the caller's place or an area of a
+// group it shows, at the carrier loss, or when the input runs out.
+#include <deque>
+
+#include "door/catalogue.h"
+#include "door/hand_back.h"
+#include "door/selection_loop.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/program_exit.h"
+#include "support/fake_platform.h"
+
+namespace vanto {
+namespace {
+
+struct InputExhausted {};
+
+// The menu file is read from NUL and its replacement kept here, so no host file is
+// touched.
+class LoopPlatform : public testing::FakePlatform {
+ public:
+  std::vector<uint8_t> menu;
+  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
+    return FakePlatform::DosOpen(path == kMenu ? "NUL" : path, mode, handle);
+  }
+  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
+    FUZZ_CHECK(path == kMenu && menu.empty());
+    menu.assign(content.begin(), content.end());
+    return 0;
+  }
+  static constexpr const char* kMenu = "VANTO-1.MNU";
+};
+
+// One pane: 1 <= S <= N and the highlight inside the window, which never scrolls past
+// the end of the list; nothing is asked of an empty list.
+void CheckPane(int s, int t, int n, uint8_t rows) {
+  if (n == 0) return;
+  const int r = EffectiveRows(rows);
+  FUZZ_CHECK(1 <= s && s <= n);
+  FUZZ_CHECK(1 <= t && t <= s && s <= t + r - 1);
+  FUZZ_CHECK(n > r ? t <= n - r + 1 : t == 1);
+}
+
+void CheckKeyPass(const DoorContext& door) {
+  const SelectionState& s = door.selection;
+  const Catalogue& c = door.catalogue;
+  FUZZ_CHECK(!s.RedrawNeeded && !s.GroupChanged);
+  FUZZ_CHECK(s.GroupCount == c.GroupList.size() && s.VisibleCount == c.VisibleList.size());
+  FUZZ_CHECK(s.Focus == ListFocus::GroupPane || (s.Focus == ListFocus::AreaPane && s.VisibleCount > 0));
+  CheckPane(s.SelectedGroup, s.GroupTop, s.GroupCount, door.settings.GroupPaneRows);
+  CheckPane(s.SelectedArea, s.AreaTop, s.VisibleCount, door.settings.AreaPaneRows);
+  for (uint16_t index : c.VisibleList) {
+    FUZZ_CHECK(index >= 1 && index <= c.AreaList.size());
+    FUZZ_CHECK(AreaInGroup(c.AreaList[index - 1u], c.GroupList[s.SelectedGroup - 1u].Number));
+  }
+  FUZZ_CHECK(door.decoder.Escape <= EscapeState::Armed && door.decoder.Digits <= PageDigits::TwoFive);
+}
+
+// The command of the hand-back names the caller's current place or a group and one of
+// the areas it shows.
+void CheckHandBack(const DoorContext& door, const std::vector<uint8_t>& menu) {
+  FUZZ_CHECK(menu.size() == kHandBackBytes);
+  const uint8_t* field = menu.data() + kMenuRecordSize + kMenuDataOffset;
+  const std::string command(reinterpret_cast<const char*>(field + 1), field[0]);
+  const bool files = door.Kind == CatalogueKind::FileAreas;
+  const CallerState& caller = door.caller;
+  if (command == HandBackCommand(door.settings, door.Kind, files ? caller.FileGroup : caller.MessageGroup,
+                                 files ? caller.FileArea : caller.MessageArea))
+    return;
+  for (const GroupEntry& group : door.catalogue.GroupList)
+    for (const AreaEntry& area : door.catalogue.AreaList)
+      if (AreaInGroup(area, group.Number) &&
+          command == HandBackCommand(door.settings, door.Kind, group.Number, area.Number))
+        return;
+  fuzz::PropertyFailed("the hand-back names an area of its group", __FILE__, __LINE__);
+}
+
+// Groups 1..n, areas in groups drawn from 1..6 so that some fall outside every group.
+void BuildDoor(DoorContext& door, fuzz::FuzzInput& input) {
+  door.term.OutputMode = static_cast<uint8_t>(input.Byte() % 3);
+  door.Kind = input.Byte() % 2 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
+  DoorSettings& settings = door.settings;
+  settings.GroupPaneX = input.Byte();
+  settings.GroupPaneY = input.Byte();
+  settings.AreaPaneX = input.Byte();
+  settings.AreaPaneY = input.Byte();
+  settings.GroupPaneRows = input.Byte();
+  settings.AreaPaneRows = input.Byte();
+  settings.FileMenuName = "FILEMENU";
+  settings.MessageMenuName = "MSGMENU";
+  door.caller.FileGroup = door.caller.MessageGroup = 9;
+  door.caller.FileArea = door.caller.MessageArea = 99;
+  door.NodeNumber = 1;
+  const uint8_t groups = input.Byte() % 6;
+  for (uint16_t n = 1; n <= groups; ++n) door.catalogue.GroupList.push_back({n, "G" + std::to_string(n)});
+  const uint16_t areas = input.Byte();
+  for (uint16_t n = 1; n <= areas; ++n) {
+    const uint8_t bits = input.Byte();
+    door.catalogue.AreaList.push_back(
+        {n, {static_cast<uint8_t>(bits % 7), static_cast<uint8_t>(bits / 7 % 7), 0, 0},
+         bits >= 250, "A" + std::to_string(n)});
+  }
+  SelectionState& s = door.selection;
+  s.GroupCount = groups;
+  s.SelectedGroup = groups == 0 ? 0 : static_cast<uint8_t>(1 + input.Byte() % groups);
+  const int rows = EffectiveRows(settings.GroupPaneRows);
+  s.GroupTop = static_cast<uint8_t>(s.SelectedGroup >= rows ? s.SelectedGroup - rows + 1 : 1);
+  BuildVisibleList(door);
+  s.SelectedArea = 1;
+  s.AreaTop = 1;
+}
+
+}  // namespace
+}  // namespace vanto
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace vanto;
+  fuzz::FuzzInput input{{data, size}};
+  LoopPlatform platform;
+  DoorContext door(platform);
+  BuildDoor(door, input);
+  // A chunk: a header byte (bit 7 drops the carrier after it, bit 6 sends its bytes
+  // from the local keyboard, bit 5 from both sides, bits 0-2 the length less one).
+  platform.on_time_slice = [&](testing::FakePlatform& p) {
+    CheckKeyPass(door);
+    if (door.term.OutputMode == kOutputLocalOnly) p.fossil.received.clear();  // never read
+    if (!p.fossil.received.empty() || !p.keys.empty()) return;
+    if (input.Empty()) throw InputExhausted{};
+    const uint8_t header = input.Byte();
+    for (uint8_t byte : input.Take(1u + (header & 7u))) {
+      if ((header & 0x60) != 0x40) p.fossil.received.push_back(byte);
+      if (header & 0x60) p.keys.push_back(byte);
+    }
+    if (header & 0x80) p.fossil.carrier = false;
+  };
+  try {
+    RunSelectionLoop(door);
+    FUZZ_CHECK(door.decoder.Escape == EscapeState::HandedBack);
+    CheckHandBack(door, platform.menu);
+  } catch (const InputExhausted&) {
+    FUZZ_CHECK(platform.menu.empty());
+  } catch (const ProgramExit& exit) {
+    FUZZ_CHECK(exit.status == 0 && !platform.fossil.carrier && platform.menu.empty());
+  }
+  FUZZ_CHECK(platform.screen.cursor_column >= 1 && platform.screen.cursor_column <= 80);
+  FUZZ_CHECK(platform.screen.cursor_row >= 1 && platform.screen.cursor_row <= 25);
+  return 0;
+}
