@@ -105,7 +105,7 @@ void BuildDoor(DoorContext& door, fuzz::FuzzInput& input) {
   }
   SelectionState& s = door.selection;
   s.GroupCount = groups;
-  s.SelectedGroup = groups == 0 ? 0 : static_cast<uint8_t>(1 + input.Byte() % groups);
+  s.SelectedGroup = groups == 0 ? uint8_t{0} : static_cast<uint8_t>(1 + input.Byte() % groups);
   const int rows = EffectiveRows(settings.GroupPaneRows);
   s.GroupTop = static_cast<uint8_t>(s.SelectedGroup >= rows ? s.SelectedGroup - rows + 1 : 1);
   BuildVisibleList(door);
