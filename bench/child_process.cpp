@@ -1,0 +1,170 @@
+#include "bench/child_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+namespace vanto::bench {
+namespace {
+
+void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
+
+}  // namespace
+
+ChildProcess::ChildProcess(const SpawnSpec& spec) {
+  int line[2] = {-1, -1};
+  if (spec.caller_line && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
+    throw std::runtime_error("socketpair failed");
+  int err[2] = {-1, -1};
+  if (spec.stderr_pipe && pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> args{spec.program.string()};
+  args.insert(args.end(), spec.arguments.begin(), spec.arguments.end());
+  std::vector<std::string> env;
+  for (const auto& [name, value] : spec.environment) env.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string directory = spec.directory.string();
+
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
+  if (pid_ == 0) {
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(spec.stderr_pipe ? err[1] : null_fd, 2);
+    // dup2 clears close-on-exec; a descriptor that is 3 already keeps it unless cleared.
+    if (spec.caller_line && line[1] != 3) dup2(line[1], 3);
+    if (spec.caller_line && line[1] == 3) fcntl(3, F_SETFD, 0);
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
+    if (spec.search_path) {
+      environ = envp.data();
+      execvp(argv[0], argv.data());
+    } else {
+      execve(argv[0], argv.data(), envp.data());
+    }
+    _exit(127);
+  }
+  close(null_fd);
+  if (spec.caller_line) {
+    close(line[1]);
+    caller_ = line[0];
+    SetNonBlocking(caller_);
+  }
+  if (spec.stderr_pipe) {
+    close(err[1]);
+    stderr_ = err[0];
+    SetNonBlocking(stderr_);
+  }
+}
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid_(other.pid_), caller_(other.caller_), stderr_(other.stderr_), status_(other.status_) {
+  other.pid_ = -1;
+  other.caller_ = -1;
+  other.stderr_ = -1;
+}
+
+ChildProcess::~ChildProcess() {
+  Terminate();
+  if (caller_ >= 0) close(caller_);
+  if (stderr_ >= 0) close(stderr_);
+}
+
+std::optional<int> ChildProcess::Wait(milliseconds timeout) {
+  if (pid_ < 0 || status_) return status_;
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    int raw = 0;
+    pid_t done = waitpid(pid_, &raw, WNOHANG);
+    if (done == pid_) {
+      status_ = StatusOf(raw);
+      return status_;
+    }
+    if (done < 0 && errno != EINTR) return status_;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(microseconds(200));
+  }
+}
+
+void ChildProcess::Terminate() {
+  if (pid_ < 0 || status_) return;
+  kill(pid_, SIGTERM);
+  if (!Wait(milliseconds(3000))) {
+    kill(pid_, SIGKILL);
+    Wait(milliseconds(3000));
+  }
+}
+
+bool WaitReadable(int fd, microseconds timeout) {
+  pollfd p{fd, POLLIN, 0};
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    // poll's resolution is a millisecond: round up so a short wait still waits.
+    int ready = poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count() + 1, 0)));
+    if (ready > 0) return true;
+    if (ready < 0 && errno == EINTR) continue;
+    if (Clock::now() >= deadline) return false;
+  }
+}
+
+size_t ReadAvailable(int fd, bool* ended) {
+  std::array<char, 65536> buffer;
+  size_t total = 0;
+  for (;;) {
+    ssize_t got = read(fd, buffer.data(), buffer.size());
+    if (got > 0) {
+      total += static_cast<size_t>(got);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (ended && (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))) *ended = true;
+    return total;
+  }
+}
+
+size_t ReadUntilQuiet(int fd, milliseconds quiet, milliseconds limit) {
+  const Clock::time_point deadline = Clock::now() + limit;
+  size_t total = 0;
+  bool ended = false;
+  while (!ended && Clock::now() < deadline) {
+    if (!WaitReadable(fd, quiet)) break;
+    total += ReadAvailable(fd, &ended);
+  }
+  return total;
+}
+
+void WriteByte(int fd, char byte) {
+  for (;;) {
+    ssize_t put = write(fd, &byte, 1);
+    if (put == 1) return;
+    if (put < 0 && errno == EINTR) continue;
+    throw std::runtime_error("write to the caller's line failed");
+  }
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return NAN;
+  std::sort(values.begin(), values.end());
+  const size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2.0;
+}
+
+}  // namespace vanto::bench

@@ -1,0 +1,66 @@
+// The real programs as whole processes: started with a caller's line on descriptor 3
+// (one end of a socketpair) and standard error on a pipe when asked, ended by their
+// own process id when their owner goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vanto::bench {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+struct SpawnSpec {
+  std::filesystem::path program;  // run as argv[0]
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;  // the whole environment
+  std::filesystem::path directory;                 // empty: the current one
+  bool caller_line = false;  // descriptor 3 is the program's end of a socketpair
+  bool stderr_pipe = false;  // else standard error goes to /dev/null
+  bool search_path = false;  // program is a name looked up on PATH
+};
+
+class ChildProcess {
+ public:
+  explicit ChildProcess(const SpawnSpec& spec);
+  ~ChildProcess();  // SIGTERM and reap when still running, close our ends
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ChildProcess& operator=(ChildProcess&&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // Our end of the caller's line (non-blocking), -1 when there is none.
+  int Caller() const { return caller_; }
+  // The read end of standard error (non-blocking), -1 when it is not a pipe.
+  int Stderr() const { return stderr_; }
+  // The exit status (or 128 + signal) once it has ended within timeout.
+  std::optional<int> Wait(milliseconds timeout);
+  void Terminate();
+
+ private:
+  pid_t pid_ = -1;
+  int caller_ = -1;
+  int stderr_ = -1;
+  std::optional<int> status_;
+};
+
+// True when fd has bytes (or an end) within timeout.
+bool WaitReadable(int fd, microseconds timeout);
+// Reads without waiting; answers the count. Sets ended at end of file or an error.
+size_t ReadAvailable(int fd, bool* ended = nullptr);
+// Reads until fd has been silent for quiet, at most limit in all; answers the count.
+size_t ReadUntilQuiet(int fd, milliseconds quiet, milliseconds limit);
+void WriteByte(int fd, char byte);
+
+double Median(std::vector<double> values);
+
+}  // namespace vanto::bench

@@ -1,0 +1,179 @@
+#include "bench/drawing_bench.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/bench_bbs.h"
+#include "bench/bench_platform.h"
+#include "door/door_types.h"
+#include "door/selection_loop.h"
+#include "door/startup.h"
+#include "door/sysop_console.h"
+#include "platform/program_exit.h"
+
+namespace vanto::bench {
+namespace {
+
+constexpr double kLineBitsPerSecond = 38400.0;
+constexpr double kBitsPerByte = 10.0;  // start bit, eight data bits, stop bit
+
+// The door started in-process on the largest catalogue, its selection screen drawn.
+struct InProcessDoor {
+  testing::TempDir temp;
+  testing::RaInstallation bbs{temp.path()};
+  BenchPlatform platform;
+  DoorContext door{platform};
+
+  InProcessDoor() {
+    WriteLargestBbs(bbs);
+    platform.environment["RA"] = bbs.RaDir().string();
+    // Start-up reads EXITINFO.BBS from the node directory, as under RA.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(bbs.NodeDir());
+    try {
+      StartUp(door, {(bbs.HomeDir() / "vanto").string(), "1"});
+    } catch (...) {
+      std::filesystem::current_path(before);
+      throw;
+    }
+    std::filesystem::current_path(before);
+    if (door.term.OutputMode != kOutputBoth) throw std::runtime_error("no caller on the line");
+    PrepareScreen(door);
+    platform.DrainCaller();
+  }
+};
+
+struct PassesDone {};
+
+// Every iteration is one key from the caller ("2" and "8" in turn, a group down and up
+// again) and the redraw pass it causes: a new visible list, both panes, the group's
+// description, handed out to the caller's line. The loop is the door's own; the time
+// slice between two passes is where the figures are read, with the clock stopped.
+void RedrawPasses(benchmark::State& state, InProcessDoor& d) {
+  BenchPlatform& platform = d.platform;
+  d.door.selection.Focus = ListFocus::GroupPane;
+  uint64_t passes = 0, writes = 0, most_writes = 0, operations = 0, bytes = 0;
+  uint64_t writes_mark = platform.WriteCalls();
+  uint64_t operations_mark = platform.TermOperations();
+  bool first = true;
+  uint8_t key = '2';
+  auto tally = [&] {
+    const size_t sent = platform.DrainCaller();
+    const uint64_t pass_writes = platform.WriteCalls() - writes_mark;
+    const uint64_t pass_operations = platform.TermOperations() - operations_mark;
+    if (!first) {
+      ++passes;
+      writes += pass_writes;
+      most_writes = std::max(most_writes, pass_writes);
+      operations += pass_operations;
+      bytes += sent;
+    }
+    first = false;
+    writes_mark = platform.WriteCalls();
+    operations_mark = platform.TermOperations();
+  };
+  platform.on_time_slice = [&](testing::FakePlatform&) {
+    if (!state.KeepRunning()) {
+      tally();
+      throw PassesDone{};
+    }
+    state.PauseTiming();
+    tally();
+    platform.SendCaller(key);
+    key = key == '2' ? '8' : '2';
+    state.ResumeTiming();
+  };
+  try {
+    RunSelectionLoop(d.door);
+    state.SkipWithError("the selection loop ended");
+  } catch (const PassesDone&) {
+  }
+  platform.on_time_slice = nullptr;
+  if (passes == 0) return;
+  const double n = static_cast<double>(passes);
+  state.counters["writes_per_pass"] = static_cast<double>(writes) / n;
+  state.counters["most_writes_per_pass"] = static_cast<double>(most_writes);
+  state.counters["term_operations_per_pass"] = static_cast<double>(operations) / n;
+  state.counters["bytes_per_pass"] = static_cast<double>(bytes) / n;
+}
+
+class CollectingReporter final : public benchmark::BenchmarkReporter {
+ public:
+  std::vector<Run> runs;
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& report) override {
+    runs.insert(runs.end(), report.begin(), report.end());
+  }
+};
+
+double Counter(const benchmark::BenchmarkReporter::Run& run, const std::string& name) {
+  auto it = run.counters.find(name);
+  if (it == run.counters.end()) throw std::runtime_error("no counter " + name);
+  return it->second.value;
+}
+
+}  // namespace
+
+std::vector<TableRow> RunDrawingBenchmarks(const BenchOptions& options) {
+  const std::string writes_figure = "writes to the caller's line per redraw pass (most)";
+  const std::string redraw_figure =
+      "redraw pass, group change, 255 groups / 2048 areas, door's own time";
+  std::vector<TableRow> rows;
+  try {
+    InProcessDoor door;
+    benchmark::RegisterBenchmark("redraw_pass_group_change",
+                                 [&door](benchmark::State& state) { RedrawPasses(state, door); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(options.quick ? 0.02 : 2.0);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    if (reporter.runs.empty()) throw std::runtime_error("the benchmark did not run");
+    const auto& run = reporter.runs.front();
+    if (run.error_occurred) throw std::runtime_error(run.error_message);
+
+    const double most_writes = Counter(run, "most_writes_per_pass");
+    const double operations = Counter(run, "term_operations_per_pass");
+    TableRow writes;
+    writes.figure = writes_figure;
+    writes.measured =
+        Fixed(most_writes, 0) + " (mean " + Fixed(Counter(run, "writes_per_pass"), 2) + ")";
+    writes.budget = "at most 2";
+    writes.reference = Fixed(operations, 0) + " Term operations per pass";
+    writes.ratio = most_writes / operations;
+    writes.pass = most_writes <= 2.0;
+    rows.push_back(writes);
+
+    const double pass_us = run.GetAdjustedRealTime();  // the unit is microseconds
+    const double bytes = Counter(run, "bytes_per_pass");
+    const double line_us = bytes * kBitsPerByte / kLineBitsPerSecond * 1e6;
+    TableRow redraw;
+    redraw.figure = redraw_figure;
+    redraw.measured = Fixed(pass_us, 1) + " us";
+    redraw.budget = "under 1 ms";
+    redraw.reference =
+        Fixed(bytes, 0) + " bytes at 38400 bps: " + Fixed(line_us / 1000.0, 1) + " ms";
+    redraw.ratio = pass_us / line_us;
+    redraw.pass = pass_us < 1000.0;
+    rows.push_back(redraw);
+  } catch (const std::exception& error) {
+    benchmark::ClearRegisteredBenchmarks();
+    rows.push_back(BrokenRow(writes_figure, error.what()));
+    rows.push_back(BrokenRow(redraw_figure, error.what()));
+  } catch (const ProgramExit& exit) {
+    benchmark::ClearRegisteredBenchmarks();
+    const std::string reason = "the door stopped with status " + std::to_string(exit.status);
+    rows.push_back(BrokenRow(writes_figure, reason));
+    rows.push_back(BrokenRow(redraw_figure, reason));
+  }
+  return rows;
+}
+
+}  // namespace vanto::bench
