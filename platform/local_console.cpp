@@ -164,12 +164,17 @@ void LocalConsole::StopDrawing() {
 }
 
 void LocalConsole::Changed() {
-  if (!interactive_ || closed_ || drawing_failed_) return;
+  if (!Drawing() && !(mirror_ && !closed_)) return;
   if (std::chrono::steady_clock::now() - last_draw_ >= kDrawInterval) Flush();
 }
 
 void LocalConsole::Flush() {
-  if (!interactive_ || closed_ || drawing_failed_) return;
+  if (closed_) return;
+  if (mirror_) {
+    last_draw_ = std::chrono::steady_clock::now();
+    mirror_(screen_, cursor_visible_);
+  }
+  if (!Drawing()) return;
   if (!curses_ && !StartDrawing()) return;
   last_draw_ = std::chrono::steady_clock::now();
   bool changed = false;
@@ -220,6 +225,8 @@ void LocalConsole::Message(std::string_view line) {
 
 void LocalConsole::SetCursorVisible(bool visible) { cursor_visible_ = visible; }
 
+void LocalConsole::SetMirror(ConsoleMirror mirror) { mirror_ = std::move(mirror); }
+
 void LocalConsole::SetHeadless() {
   StopDrawing();
   interactive_ = false;
@@ -236,6 +243,8 @@ void LocalConsole::Redraw() {
 
 void LocalConsole::Close() {
   if (closed_) return;
+  if (mirror_) mirror_(screen_, cursor_visible_);
+  mirror_ = nullptr;
   if (curses_) {
     Flush();
     StopDrawing();

@@ -3,6 +3,7 @@
 // starts at the first flush, so a run that stops before ever waiting leaves the
 // terminal alone; changes reach the terminal whenever the program waits and, while it
 // writes, at most every kDrawInterval. Messages are also kept for standard error.
+// A mirror, when one is set, is shown the picture at the same moments, drawn or not.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,9 @@ namespace vanto {
 
 // How often writes alone may bring the picture up to date.
 inline constexpr std::chrono::milliseconds kDrawInterval{30};
+
+// Shown the screen and whether the cursor is visible whenever the console flushes.
+using ConsoleMirror = std::function<void(const ScreenModel& screen, bool cursor_visible)>;
 
 struct LocalConsoleOptions {
   bool interactive = false;    // standard output is a terminal to draw on
@@ -44,6 +48,9 @@ class LocalConsole {
   // writes it to the message descriptor at once, an interactive one after Close.
   void Message(std::string_view line);
   void SetCursorVisible(bool visible);
+  bool CursorVisible() const { return cursor_visible_; }
+  // From now on the mirror sees every flush, the last one at Close; empty to stop.
+  void SetMirror(ConsoleMirror mirror);
   // Headless for good: drawing ends (the terminal is the caller's, or gone).
   void SetHeadless();
   bool Headless() const { return !interactive_; }
@@ -60,6 +67,7 @@ class LocalConsole {
   struct Curses;
   bool StartDrawing();
   void StopDrawing();
+  bool Drawing() const { return interactive_ && !closed_ && !drawing_failed_; }
 
   LocalConsoleOptions options_;
   bool interactive_;
@@ -73,6 +81,7 @@ class LocalConsole {
   std::chrono::steady_clock::time_point last_draw_;
   std::vector<std::string> queued_messages_;
   std::unique_ptr<Curses> curses_;
+  ConsoleMirror mirror_;
 };
 
 // The bytes of a message line on the message descriptor: UTF-8 and a line end.

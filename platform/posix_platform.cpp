@@ -4,13 +4,16 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/console_server.h"
 #include "platform/dos_file_system.h"
 #include "platform/fossil_driver.h"
 #include "platform/local_console.h"
@@ -32,6 +35,29 @@ std::optional<std::string> HostEnvironment(const std::string& name) {
 
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
 bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
+
+void WriteAllTo(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// What a crash must still do: give the caller's channel its settings back and remove
+// the console socket. Read by a signal handler, so only lock-free atomics.
+struct CrashCleanup {
+  std::atomic<FossilDriver*> fossil{nullptr};
+  std::atomic<const char*> console_path{nullptr};
+};
+static_assert(std::atomic<FossilDriver*>::is_always_lock_free && std::atomic<const char*>::is_always_lock_free);
+
+void OnCrash(void* context) {
+  auto* cleanup = static_cast<CrashCleanup*>(context);
+  if (FossilDriver* fossil = cleanup->fossil.load()) fossil->RestoreChannel();
+  if (const char* path = cleanup->console_path.load()) unlink(path);
+}
 
 class PosixPlatform final : public Platform {
  public:
@@ -86,6 +112,11 @@ class PosixPlatform final : public Platform {
   // Reads the keyboard; a terminal that went away counts as a hang-up.
   void PumpKeyboard();
   bool KeyboardActive() const { return options_.with_keyboard && !console_.Headless(); }
+  // The console is headless for good: VANTO_CONSOLE may name a socket to serve it on.
+  void GoHeadless();
+  void ServeConsole();
+  // Takes an attaching sysop, the keys typed there and the drawing held back.
+  void ServiceConsole();
   // Hands out the pending screen and serial output before the program waits.
   void FlushOutput();
   bool CallerByteWaiting();
@@ -98,6 +129,8 @@ class PosixPlatform final : public Platform {
   AnsiInterpreter ansi_;
   DosFileSystem files_;
   std::unique_ptr<FossilDriver> fossil_;
+  std::unique_ptr<ConsoleServer> console_server_;
+  CrashCleanup crash_cleanup_;
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
   uint16_t cursor_shape_ = kBiosCursorShape;
   [[maybe_unused]] uint8_t char_width_ = 9;  // recorded; the host font has no width to set
@@ -125,16 +158,18 @@ PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
     fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
     // A signal that comes while a send waits on a full buffer is acted on at once.
     fossil_->SetWaitHook([this] { HandleSignals(); });
-    signals_.SetFatalHook([](void* driver) { static_cast<FossilDriver*>(driver)->RestoreChannel(); },
-                          fossil_.get());
+    crash_cleanup_.fossil = fossil_.get();
   }
+  signals_.SetFatalHook(OnCrash, &crash_cleanup_);
+  if (console_.Headless()) ServeConsole();
 }
 
 PosixPlatform::~PosixPlatform() {
-  console_.Close();
+  console_.Close();  // the attached sysop sees the last picture
+  signals_.SetFatalHook(nullptr, nullptr);
+  console_server_.reset();
   // The caller's last bytes go out before any terminal mode is put back, so a caller on
   // the same terminal gets them raw.
-  signals_.SetFatalHook(nullptr, nullptr);
   fossil_.reset();  // hands out what is pending, then gives the channel back
   keyboard_.Restore();
   console_.WriteQueuedMessages();
@@ -161,6 +196,34 @@ void PosixPlatform::PumpKeyboard() {
   keyboard_.Stop();
   console_.SetHeadless();
   HangUp();
+}
+
+void PosixPlatform::GoHeadless() {
+  keyboard_.Stop();
+  console_.SetHeadless();
+  ServeConsole();
+}
+
+void PosixPlatform::ServeConsole() {
+  // Only the door has a sysop to serve; the indexer reads no keys.
+  if (console_server_ || !options_.with_keyboard) return;
+  std::optional<std::string> path = HostEnvironment("VANTO_CONSOLE");
+  if (!path || path->empty()) return;
+  std::string error;
+  console_server_ = ConsoleServer::Listen(*path, error);
+  if (!console_server_) {
+    WriteAllTo(STDERR_FILENO, "vanto: no console on " + *path + ": " + error + "\n");
+    return;
+  }
+  crash_cleanup_.console_path = console_server_->Path().c_str();
+  console_.SetMirror([this](const ScreenModel& screen, bool cursor_visible) {
+    console_server_->Show(screen, cursor_visible);
+  });
+}
+
+void PosixPlatform::ServiceConsole() {
+  if (!console_server_) return;
+  if (console_server_->Service()) console_.Flush();  // the new sysop's first picture
 }
 
 void PosixPlatform::FlushOutput() {
@@ -197,11 +260,14 @@ void PosixPlatform::VideoClearEol() {
 bool PosixPlatform::KeyboardKeyWaiting() {
   HandleSignals();
   PumpKeyboard();
-  return keyboard_.KeyWaiting();
+  ServiceConsole();
+  return keyboard_.KeyWaiting() || (console_server_ && console_server_->KeyWaiting());
 }
 
 uint8_t PosixPlatform::KeyboardReadKey() {
   PumpKeyboard();
+  if (!keyboard_.KeyWaiting() && console_server_ && console_server_->KeyWaiting())
+    return console_server_->ReadKey();
   return keyboard_.ReadKey();
 }
 
@@ -229,6 +295,7 @@ void PosixPlatform::BiosScrollClear(uint8_t attribute) {
 
 void PosixPlatform::BiosWait(uint32_t microseconds) {
   HandleSignals();
+  ServiceConsole();
   FlushOutput();
   timespec remaining{static_cast<time_t>(microseconds / 1000000),
                      static_cast<long>(microseconds % 1000000) * 1000};
@@ -246,31 +313,38 @@ bool PosixPlatform::CallerByteWaiting() {
 
 void PosixPlatform::MultiplexReleaseTimeSlice() {
   HandleSignals();
+  ServiceConsole();
   FlushOutput();
   PumpKeyboard();
-  if (keyboard_.KeyWaiting() || CallerByteWaiting()) return;
+  const bool console_key = console_server_ && console_server_->KeyWaiting();
+  if (keyboard_.KeyWaiting() || console_key || CallerByteWaiting()) return;
 
   std::chrono::milliseconds timeout = kLongestTimeSlice;
   std::chrono::milliseconds escape{};
   if (keyboard_.EscapeDeadline(escape) && escape < timeout) timeout = escape;
-  pollfd fds[3];
-  nfds_t count = 0;
-  fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
-  int keyboard_index = -1;
+  if (console_server_ && console_server_->EscapeDeadline(escape) && escape < timeout) timeout = escape;
+  std::vector<pollfd> fds;
+  fds.push_back({signals_.WakeDescriptor(), POLLIN, 0});
+  size_t keyboard_index = 0;
   if (keyboard_.PollDescriptor() >= 0) {
-    keyboard_index = static_cast<int>(count);
-    fds[count++] = {keyboard_.PollDescriptor(), POLLIN, 0};
+    keyboard_index = fds.size();
+    fds.push_back({keyboard_.PollDescriptor(), POLLIN, 0});
   }
-  int caller_index = -1;
+  size_t caller_index = 0;
   if (fossil_ && fossil_->PollDescriptor() >= 0) {
-    caller_index = static_cast<int>(count);
-    fds[count++] = {fossil_->PollDescriptor(), POLLIN, 0};
+    caller_index = fds.size();
+    fds.push_back({fossil_->PollDescriptor(), POLLIN, 0});
   }
-  int ready = poll(fds, count, static_cast<int>(timeout.count()));
+  const size_t console_index = fds.size();
+  if (console_server_) console_server_->AddPollDescriptors(fds);
+  int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
   if (ready < 0 && errno != EINTR) return;
   if (fds[0].revents != 0) signals_.ClearWake();
-  if (caller_index >= 0 && fds[caller_index].revents != 0) fossil_->Service();
-  if (keyboard_index >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
+  if (caller_index > 0 && fds[caller_index].revents != 0) fossil_->Service();
+  if (keyboard_index > 0) PumpKeyboard();  // also gives up a lone Esc that fell due
+  bool console_ready = console_server_ && console_server_->EscapeDeadline(escape);
+  for (size_t i = console_index; i < fds.size(); ++i) console_ready = console_ready || fds[i].revents != 0;
+  if (console_ready) ServiceConsole();
   HandleSignals();
 }
 
@@ -285,16 +359,14 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
   if (function == 0x04 && FossilDriver::PortUsesStandardIo(HostEnvironment, port)) {
     // Go headless before the driver puts the caller's terminal into raw mode, so that
     // closing the console never undoes those modes.
-    keyboard_.Stop();
-    console_.SetHeadless();
+    GoHeadless();
   }
   fossil_->Interrupt(registers);
   if (function == 0x04 && registers.ax == 0x1954) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) {
       // The caller owns standard input and output: nothing more is drawn or read there.
-      keyboard_.Stop();
-      console_.SetHeadless();
+      GoHeadless();
     }
   }
 }

@@ -100,13 +100,16 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
                                                          : "stdio";
       break;
     }
-    case CallerLink::Pty: {
+    case CallerLink::Pty:
+    case CallerLink::StdioPty: {
       char name[256] = {};
       if (openpty(&caller_end_, &caller_pty_slave_, name, nullptr, nullptr) != 0)
         throw std::runtime_error("openpty failed");
       SetCloseOnExec(caller_end_);
       SetCloseOnExec(caller_pty_slave_);
-      port_value = name;
+      tcgetattr(caller_pty_slave_, &initial_caller_modes_);
+      initial_caller_flags_ = fcntl(caller_pty_slave_, F_GETFL);
+      port_value = options_.link == CallerLink::Pty ? std::string(name) : std::string("stdio");
       break;
     }
     case CallerLink::None:
@@ -144,15 +147,21 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const bool stdio = options_.link == CallerLink::Stdio;
+  const bool stdio_pty = options_.link == CallerLink::StdioPty;
+  const int null_fd = options_.headless ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   const bool fd_link = options_.link == CallerLink::Socket || options_.link == CallerLink::Telnet;
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     setsid();
-    ioctl(sysop_slave_, TIOCSCTTY, 0);
-    dup2(stdio ? door_end : sysop_slave_, 0);
-    dup2(stdio ? door_end : sysop_slave_, 1);
+    if (!options_.headless) ioctl(stdio_pty ? caller_pty_slave_ : sysop_slave_, TIOCSCTTY, 0);
+    const int standard_io = stdio       ? door_end
+                            : stdio_pty ? caller_pty_slave_
+                            : null_fd >= 0 ? null_fd
+                                           : sysop_slave_;
+    dup2(standard_io, 0);
+    dup2(standard_io, 1);
     dup2(options_.stderr_on_terminal ? sysop_slave_ : err_pipe[1], 2);
     if (fd_link) {
       if (door_end == k)
@@ -174,6 +183,7 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
     _exit(127);
   }
   if (door_end >= 0) close(door_end);
+  if (null_fd >= 0) close(null_fd);
   if (err_pipe[1] >= 0) close(err_pipe[1]);
   SetNonBlocking(sysop_master_);
   if (caller_end_ >= 0) SetNonBlocking(caller_end_);

@@ -34,6 +34,9 @@ enum class CallerLink {
   Telnet,  // telnet:<k>, the same socket; the bytes on it are the telnet protocol
   Stdio,   // stdio: the socket is the door's standard input and output (headless)
   Pty,     // the path of a pty's slave; the caller's terminal is its master
+  // stdio, as a BBS on Linux starts a door: the caller's pty slave is the door's
+  // standard input and output and its controlling terminal (headless)
+  StdioPty,
   None,    // no caller: MODEM.RA's port byte stays 0, a local session
 };
 
@@ -48,6 +51,7 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   bool caller_utf8 = false;         // VANTO_CHARSET<n>=utf8, the caller decodes UTF-8
   bool stderr_on_terminal = false;  // standard error on the sysop's pty, not a pipe
+  bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts
   std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
   std::filesystem::path program;                   // empty: the built door, linked into HomeDir
@@ -110,6 +114,12 @@ class DoorSession {
   // The sysop's pty, slave side, as the harness holds it open: its modes can be read
   // before the door starts and after it has ended.
   int SysopSlave() const { return sysop_slave_; }
+  // The caller's pty slave (Pty and StdioPty links) as the harness, the BBS, holds it;
+  // -1 after Hangup.
+  int CallerPtySlave() const { return caller_pty_slave_; }
+  // Its modes and file status flags before the door started.
+  const termios& InitialCallerModes() const { return initial_caller_modes_; }
+  int InitialCallerFlags() const { return initial_caller_flags_; }
   const termios& InitialSysopModes() const { return initial_modes_; }
 
   // Both screens, standard error and the status, for failure messages.
@@ -133,6 +143,8 @@ class DoorSession {
   int caller_pty_slave_ = -1;  // held open so the caller's pty stays up until the door opens it
   int stderr_pipe_ = -1;
   termios initial_modes_{};
+  termios initial_caller_modes_{};
+  int initial_caller_flags_ = -1;
   TelnetReader telnet_;
   std::string caller_bytes_;
   std::string caller_data_;
