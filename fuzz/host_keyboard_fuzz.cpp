@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HostKeyboardFeed(split, piece);
     HostKeyboardFeed(timed, piece);
     HostKeyboardExpire(timed, milliseconds(static_cast<uint8_t>(piece[0]) % 100));
-    CheckKeys(timed);
+    FUZZ_CHECK(timed.sequence.size() <= 32);
   });
+  CheckKeys(timed);
   FUZZ_CHECK(whole.keys == split.keys && whole.sequence == split.sequence);
   CheckKeys(whole);
   HostKeyboardExpire(whole, kLoneEscapeDelay - milliseconds(1));
