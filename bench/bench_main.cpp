@@ -23,7 +23,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
       options.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: %s [--quick] [--only waiting|answer|drawing|start|memory|indexer]\n",
+      std::fprintf(stderr,
+                   "usage: %s [--quick] [--only waiting|answer|drawing|start|memory|indexer]\n",
                    argv[0]);
       return 2;
     }
@@ -34,7 +35,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&benchmark_argc, argv);
 
 #ifndef NDEBUG
-  std::fprintf(stderr, "bench: this is not an optimised build; its figures are not the programs'\n");
+  std::fprintf(stderr,
+               "bench: this is not an optimised build; its figures are not the programs'\n");
 #endif
   const vanto::bench::ProgramPaths programs{VANTO_BENCH_DOOR, VANTO_BENCH_INDEXER,
                                             VANTO_BENCH_WAITER};

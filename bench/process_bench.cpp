@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <numeric>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -74,92 +73,104 @@ SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode) {
   return spec;
 }
 
-// The door's first screen has been sent and it waits for a key.
-void AwaitSelectionScreen(ChildProcess& door) {
-  if (!WaitReadable(door.Caller(), milliseconds(5000)))
-    throw std::runtime_error("the door sent nothing within 5 s");
-  ReadUntilQuiet(door.Caller(), milliseconds(300), milliseconds(5000));
-  if (door.Wait(milliseconds(0))) throw std::runtime_error("the door ended at start-up");
+// Each door's first screen has been sent and it waits for a key: every line has
+// carried bytes, then all stay silent together for a while.
+void AwaitSelectionScreens(std::vector<ChildProcess*> doors) {
+  for (ChildProcess* door : doors)
+    if (!WaitReadable(door->Caller(), milliseconds(5000)))
+      throw std::runtime_error("a door sent nothing within 5 s");
+  const Clock::time_point deadline = Clock::now() + milliseconds(10000);
+  for (bool quiet = false; !quiet;) {
+    if (Clock::now() > deadline) throw std::runtime_error("a door kept sending at start-up");
+    for (ChildProcess* door : doors) ReadAvailable(door->Caller());
+    std::this_thread::sleep_for(milliseconds(300));
+    quiet = true;
+    for (ChildProcess* door : doors) quiet = ReadAvailable(door->Caller()) == 0 && quiet;
+  }
+  for (ChildProcess* door : doors)
+    if (door->Wait(milliseconds(0))) throw std::runtime_error("a door ended at start-up");
+}
+
+// Processor time and sleeps of each process of a set at one moment.
+struct SetSample {
+  std::vector<uint64_t> cpu_ns;
+  std::vector<uint64_t> sleeps;
+};
+
+SetSample Sample(const std::vector<ChildProcess>& set) {
+  SetSample sample;
+  for (const ChildProcess& p : set) {
+    sample.cpu_ns.push_back(ProcessorTimeNs(p.Pid()));
+    sample.sleeps.push_back(VoluntarySwitches(p.Pid()));
+  }
+  return sample;
+}
+
+// What a set cost between two samples: its share of one core, in percent, together;
+// the wake-ups per second of each.
+struct SetUsage {
+  double core_percent = 0;
+  double most_wakes = 0;
+  double mean_wakes = 0;
+};
+
+SetUsage Usage(const SetSample& before, const SetSample& after, double seconds) {
+  SetUsage usage;
+  uint64_t ns = 0;
+  for (size_t i = 0; i < before.cpu_ns.size(); ++i) {
+    ns += after.cpu_ns[i] - before.cpu_ns[i];
+    const double wakes = static_cast<double>(after.sleeps[i] - before.sleeps[i]) / seconds;
+    usage.most_wakes = std::max(usage.most_wakes, wakes);
+    usage.mean_wakes += wakes / static_cast<double>(before.cpu_ns.size());
+  }
+  usage.core_percent = static_cast<double>(ns) / 1e9 / seconds * 100.0;
+  return usage;
 }
 
 std::vector<TableRow> IdleRows(const Sizes& sizes, const DoorInstall& install,
                                const ProgramPaths& programs) {
-  std::vector<ChildProcess> doors, pollers;
+  std::vector<ChildProcess> doors, pollers, tickers;
   for (int i = 0; i < sizes.idle_doors; ++i) doors.emplace_back(install.Door());
-  for (ChildProcess& door : doors) AwaitSelectionScreen(door);
+  std::vector<ChildProcess*> started;
+  for (ChildProcess& door : doors) started.push_back(&door);
+  AwaitSelectionScreens(started);
   // The references: processes blocked in poll, and processes that only wake from poll
   // ten times a second, the least a door that waits this way can cost.
-  std::vector<ChildProcess> tickers;
   for (int i = 0; i < sizes.idle_doors; ++i) pollers.emplace_back(Waiter(programs, "wait"));
   for (int i = 0; i < sizes.idle_doors; ++i) tickers.emplace_back(Waiter(programs, "tick"));
   std::this_thread::sleep_for(milliseconds(300));
 
-  auto sample = [](std::vector<ChildProcess>& set, std::vector<uint64_t>& cpu,
-                   std::vector<uint64_t>& wakes) {
-    cpu.clear();
-    wakes.clear();
-    for (ChildProcess& p : set) {
-      cpu.push_back(ProcessorTimeNs(p.Pid()));
-      wakes.push_back(VoluntarySwitches(p.Pid()));
-    }
-  };
-  std::vector<uint64_t> door_cpu0, door_wake0, poll_cpu0, poll_wake0;
-  std::vector<uint64_t> door_cpu1, door_wake1, poll_cpu1, poll_wake1;
-  std::vector<uint64_t> tick_cpu0, tick_wake0, tick_cpu1, tick_wake1;
   const Clock::time_point start = Clock::now();
-  sample(doors, door_cpu0, door_wake0);
-  sample(pollers, poll_cpu0, poll_wake0);
-  sample(tickers, tick_cpu0, tick_wake0);
+  const SetSample doors0 = Sample(doors), pollers0 = Sample(pollers), tickers0 = Sample(tickers);
   std::this_thread::sleep_for(sizes.idle_window);
-  sample(doors, door_cpu1, door_wake1);
-  sample(pollers, poll_cpu1, poll_wake1);
-  sample(tickers, tick_cpu1, tick_wake1);
+  const SetSample doors1 = Sample(doors), pollers1 = Sample(pollers), tickers1 = Sample(tickers);
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   for (ChildProcess& door : doors)
     if (door.Wait(milliseconds(0))) throw std::runtime_error("a waiting door ended");
-
-  // Share of one core, in percent, of the whole set; wake-ups per second of each.
-  auto core_percent = [seconds](const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-    uint64_t ns = 0;
-    for (size_t i = 0; i < a.size(); ++i) ns += b[i] - a[i];
-    return static_cast<double>(ns) / 1e9 / seconds * 100.0;
-  };
-  auto rates = [seconds](const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
-    std::vector<double> r;
-    for (size_t i = 0; i < a.size(); ++i) r.push_back(static_cast<double>(b[i] - a[i]) / seconds);
-    return r;
-  };
-  const double door_percent = core_percent(door_cpu0, door_cpu1);
-  const double poll_percent = core_percent(poll_cpu0, poll_cpu1);
-  const double tick_percent = core_percent(tick_cpu0, tick_cpu1);
-  const std::vector<double> door_rates = rates(door_wake0, door_wake1);
-  const std::vector<double> poll_rates = rates(poll_wake0, poll_wake1);
-  const double most = *std::max_element(door_rates.begin(), door_rates.end());
-  const double mean = std::accumulate(door_rates.begin(), door_rates.end(), 0.0) /
-                      static_cast<double>(door_rates.size());
-  const double poll_most = *std::max_element(poll_rates.begin(), poll_rates.end());
-  const std::vector<double> tick_rates = rates(tick_wake0, tick_wake1);
-  const double tick_most = *std::max_element(tick_rates.begin(), tick_rates.end());
+  const SetUsage door = Usage(doors0, doors1, seconds);
+  const SetUsage blocked = Usage(pollers0, pollers1, seconds);
+  const SetUsage ticking = Usage(tickers0, tickers1, seconds);
   const std::string n = std::to_string(sizes.idle_doors);
   const std::string window = Fixed(seconds, 1) + " s";
 
   TableRow cpu;
   cpu.figure = "processor time of " + n + " doors waiting for a key (" + window + ")";
-  cpu.measured = Fixed(door_percent, 3) + " % of one core";
+  cpu.measured = Fixed(door.core_percent, 3) + " % of one core";
   cpu.budget = "at most 1 %";
-  cpu.reference = Fixed(poll_percent, 3) + " %, " + n + " processes blocked in poll (" +
-                  Fixed(tick_percent, 3) + " % when they wake every 100 ms)";
-  cpu.ratio = poll_percent > 0 ? door_percent / poll_percent : NAN;
-  cpu.pass = door_percent <= 1.0;
+  cpu.reference = Fixed(blocked.core_percent, 3) + " %, " + n + " processes blocked in poll (" +
+                  Fixed(ticking.core_percent, 3) + " % when they wake every 100 ms)";
+  cpu.ratio = blocked.core_percent > 0 ? door.core_percent / blocked.core_percent : NAN;
+  cpu.pass = door.core_percent <= 1.0;
 
   TableRow wakes;
   wakes.figure = "wake-ups of each waiting door (" + window + ")";
-  wakes.measured = Fixed(most, 2) + " /s at most (mean " + Fixed(mean, 2) + ")";
+  wakes.measured =
+      Fixed(door.most_wakes, 2) + " /s at most (mean " + Fixed(door.mean_wakes, 2) + ")";
   wakes.budget = "at most 10 /s";
-  wakes.reference = Fixed(poll_most, 2) + " /s, a process blocked in poll (" + Fixed(tick_most, 2) +
-                    " /s when it wakes every 100 ms)";
-  wakes.ratio = poll_most > 0 ? most / poll_most : NAN;
-  wakes.pass = most <= 10.0;
+  wakes.reference = Fixed(blocked.most_wakes, 2) + " /s, a process blocked in poll (" +
+                    Fixed(ticking.most_wakes, 2) + " /s when it wakes every 100 ms)";
+  wakes.ratio = blocked.most_wakes > 0 ? door.most_wakes / blocked.most_wakes : NAN;
+  wakes.pass = door.most_wakes <= 10.0;
   return {cpu, wakes};
 }
 
@@ -182,7 +193,7 @@ std::vector<double> AnswerTimes(ChildProcess& process, int keys, bool alternate)
 
 TableRow AnswerRow(const Sizes& sizes, const DoorInstall& install, const ProgramPaths& programs) {
   ChildProcess door(install.Door());
-  AwaitSelectionScreen(door);
+  AwaitSelectionScreens({&door});
   const double door_ms = Median(AnswerTimes(door, sizes.keys, true));
   ChildProcess echo(Waiter(programs, "echo"));
   const double echo_ms = Median(AnswerTimes(echo, sizes.keys, false));
@@ -203,7 +214,7 @@ TableRow AnswerRow(const Sizes& sizes, const DoorInstall& install, const Program
 // program started beside it.
 std::vector<TableRow> MemoryRows(const DoorInstall& install, const ProgramPaths& programs) {
   ChildProcess door(install.Door());
-  AwaitSelectionScreen(door);
+  AwaitSelectionScreens({&door});
   AnswerTimes(door, 20, true);
   ChildProcess waiter(Waiter(programs, "wait"));
   std::this_thread::sleep_for(milliseconds(300));
@@ -356,8 +367,9 @@ ProcessRows RunProcessBenchmarks(const BenchOptions& options, const ProgramPaths
     take("waiting", rows.waiting,
          {"processor time of waiting doors", "wake-ups of each waiting door"},
          [&](std::vector<TableRow>& into) { into = IdleRows(sizes, *install, programs); });
-    take("answer", rows.answer, {"key to the first byte of the answer"},
-         [&](std::vector<TableRow>& into) { into.push_back(AnswerRow(sizes, *install, programs)); });
+    take(
+        "answer", rows.answer, {"key to the first byte of the answer"},
+        [&](std::vector<TableRow>& into) { into.push_back(AnswerRow(sizes, *install, programs)); });
     take("start", rows.start, {"start-up to first byte"},
          [&](std::vector<TableRow>& into) { into.push_back(StartRow(sizes, *install)); });
     take("memory", rows.memory, {"memory of one waiting door"},
