@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.AnsiGraphics = graphics & 1;
   c.AvatarGraphics = graphics & 2;
   for (uint8_t& flags : c.Flags) flags = input.Byte();
-  for (auto [text, capacity] : {std::pair{&c.CallerName, 35}, {&c.CallerLocation, 255},
+  for (auto [text, capacity] : {std::pair{&c.CallerName, size_t{35}}, {&c.CallerLocation, 255},
                                 {&c.DataPhone, 15}, {&c.VoicePhone, 15}, {&c.LastCallTime, 5},
                                 {&c.LastCallDate, 8}, {&c.FirstCallDate, 8}, {&c.BirthDate, 255}})
     for (char byte : input.TakeText(input.Byte() % (capacity + 1)))
