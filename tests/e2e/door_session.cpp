@@ -1,6 +1,7 @@
 #include "e2e/door_session.h"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -31,6 +32,25 @@ void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC
 void CloseFd(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
+}
+
+// A connected pair of TCP sockets on the loopback interface, both close-on-exec.
+void ConnectLoopback(int& caller, int& door) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("no loopback listener");
+  caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), length) != 0)
+    throw std::runtime_error("loopback connect failed");
+  door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  if (door < 0) throw std::runtime_error("loopback accept failed");
 }
 
 std::string ParentVariable(const char* name) {
@@ -100,6 +120,11 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
                                                          : "stdio";
       break;
     }
+    case CallerLink::Tcp: {
+      ConnectLoopback(caller_end_, door_end);
+      port_value = "fd:" + std::to_string(k);
+      break;
+    }
     case CallerLink::Pty:
     case CallerLink::StdioPty: {
       char name[256] = {};
@@ -149,7 +174,8 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
   const bool stdio = options_.link == CallerLink::Stdio;
   const bool stdio_pty = options_.link == CallerLink::StdioPty;
   const int null_fd = options_.headless ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
-  const bool fd_link = options_.link == CallerLink::Socket || options_.link == CallerLink::Telnet;
+  const bool fd_link = options_.link == CallerLink::Socket || options_.link == CallerLink::Telnet ||
+                       options_.link == CallerLink::Tcp;
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
@@ -296,6 +322,15 @@ void DoorSession::SendSysop(std::string_view bytes) { WriteAll(sysop_master_, by
 
 void DoorSession::Hangup() {
   Pump();
+  CloseFd(caller_end_);
+  CloseFd(caller_pty_slave_);
+}
+
+void DoorSession::Reset() {
+  if (caller_end_ >= 0) {
+    linger abort{1, 0};
+    setsockopt(caller_end_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  }
   CloseFd(caller_end_);
   CloseFd(caller_pty_slave_);
 }

@@ -37,6 +37,7 @@ enum class CallerLink {
   // stdio, as a BBS on Linux starts a door: the caller's pty slave is the door's
   // standard input and output and its controlling terminal (headless)
   StdioPty,
+  Tcp,     // fd:<k>, the accepted end of a loopback TCP connection
   None,    // no caller: MODEM.RA's port byte stays 0, a local session
 };
 
@@ -100,6 +101,9 @@ class DoorSession {
   void SendSysop(std::string_view bytes);
   // The caller hangs up: the socket is closed, or the caller's pty master.
   void Hangup();
+  // The caller's line is reset: on TCP a close with SO_LINGER 0 sends RST; on a
+  // socketpair what the door sent is left unread, which makes the close a reset too.
+  void Reset();
   // The sysop's terminal goes away: its master and the harness's slave are closed.
   void CloseSysopTerminal();
   void Signal(int signal_number);
