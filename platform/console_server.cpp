@@ -116,13 +116,14 @@ ConsoleServer::~ConsoleServer() {
   }
 }
 
-void ConsoleServer::AddPollDescriptors(std::vector<pollfd>& fds) const {
-  fds.push_back({listener_, POLLIN, 0});
-  if (client_ < 0) return;
+size_t ConsoleServer::PollDescriptors(std::array<pollfd, 2>& fds) const {
+  fds[0] = {listener_, POLLIN, 0};
+  if (client_ < 0) return 1;
   short events = 0;
   if (decoder_.keys.size() < kConsoleKeyLimit) events |= POLLIN;
   if (backlog_sent_ < backlog_.size()) events |= POLLOUT;
-  fds.push_back({client_, events, 0});
+  fds[1] = {client_, events, 0};
+  return 2;
 }
 
 bool ConsoleServer::Service() {

@@ -8,11 +8,11 @@
 #include <poll.h>
 #include <sys/types.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/console_drawing.h"
 #include "platform/host_keyboard.h"
@@ -41,8 +41,8 @@ class ConsoleServer {
 
   const std::string& Path() const { return path_; }
   // The descriptors to wait on: the socket for a new client, the client for its keys
-  // and, while drawing is held back, for room to send it.
-  void AddPollDescriptors(std::vector<pollfd>& fds) const;
+  // and, while drawing is held back, for room to send it. Returns how many it filled.
+  size_t PollDescriptors(std::array<pollfd, 2>& fds) const;
   // Accepts a client (or turns it away), reads its keys and sends what is held back.
   // True when a client attached just now and wants a picture.
   bool Service();

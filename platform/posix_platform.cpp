@@ -4,13 +4,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <vector>
 
 #include "platform/ansi_interpreter.h"
 #include "platform/console_server.h"
@@ -303,12 +303,8 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
 }
 
 bool PosixPlatform::CallerByteWaiting() {
-  if (!fossil_ || !fossil_port_ || !fossil_->Open()) return false;
-  FossilRegisters status;
-  status.ax = 0x0300;
-  status.dx = *fossil_port_;
-  fossil_->Interrupt(status);
-  return (status.ax & 0x0100) != 0;
+  // Only what the driver holds already; bytes still on the line wake the poll at once.
+  return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting();
 }
 
 void PosixPlatform::MultiplexReleaseTimeSlice() {
@@ -323,27 +319,36 @@ void PosixPlatform::MultiplexReleaseTimeSlice() {
   std::chrono::milliseconds escape{};
   if (keyboard_.EscapeDeadline(escape) && escape < timeout) timeout = escape;
   if (console_server_ && console_server_->EscapeDeadline(escape) && escape < timeout) timeout = escape;
-  std::vector<pollfd> fds;
-  fds.push_back({signals_.WakeDescriptor(), POLLIN, 0});
-  size_t keyboard_index = 0;
+  std::array<pollfd, 5> fds;
+  nfds_t count = 0;
+  fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
+  int keyboard_index = -1;
   if (keyboard_.PollDescriptor() >= 0) {
-    keyboard_index = fds.size();
-    fds.push_back({keyboard_.PollDescriptor(), POLLIN, 0});
+    keyboard_index = static_cast<int>(count);
+    fds[count++] = {keyboard_.PollDescriptor(), POLLIN, 0};
   }
-  size_t caller_index = 0;
+  int caller_index = -1;
   if (fossil_ && fossil_->PollDescriptor() >= 0) {
-    caller_index = fds.size();
-    fds.push_back({fossil_->PollDescriptor(), POLLIN, 0});
+    caller_index = static_cast<int>(count);
+    fds[count++] = {fossil_->PollDescriptor(), POLLIN, 0};
   }
-  const size_t console_index = fds.size();
-  if (console_server_) console_server_->AddPollDescriptors(fds);
-  int ready = poll(fds.data(), fds.size(), static_cast<int>(timeout.count()));
+  const nfds_t console_index = count;
+  if (console_server_) {
+    std::array<pollfd, 2> console_fds;
+    const size_t added = console_server_->PollDescriptors(console_fds);
+    for (size_t i = 0; i < added; ++i) fds[count++] = console_fds[i];
+  }
+  int ready = poll(fds.data(), count, static_cast<int>(timeout.count()));
   if (ready < 0 && errno != EINTR) return;
   if (fds[0].revents != 0) signals_.ClearWake();
-  if (caller_index > 0 && fds[caller_index].revents != 0) fossil_->Service();
-  if (keyboard_index > 0) PumpKeyboard();  // also gives up a lone Esc that fell due
+  if (caller_index >= 0 && ready >= 0) {
+    bool line_active = fds[static_cast<size_t>(caller_index)].revents != 0;
+    fossil_->SetLineQuiet(!line_active);
+    if (line_active) fossil_->Service();
+  }
+  if (keyboard_index >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
   bool console_ready = console_server_ && console_server_->EscapeDeadline(escape);
-  for (size_t i = console_index; i < fds.size(); ++i) console_ready = console_ready || fds[i].revents != 0;
+  for (nfds_t i = console_index; i < count; ++i) console_ready = console_ready || fds[i].revents != 0;
   if (console_ready) ServiceConsole();
   HandleSignals();
 }
