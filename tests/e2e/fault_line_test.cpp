@@ -98,5 +98,31 @@ TEST(FaultLine, ALostLineAtAnyPointIsALostCarrier) {
   });
 }
 
+// A caller who is gone before the door has set up the line: the door finds no carrier
+// and runs for the sysop alone, who leaves it with ESC ESC; if the line was set up
+// first, it is an ordinary lost carrier.
+TEST(FaultLine, ACallerGoneBeforeTheLineIsSetUpLeavesTheDoorToTheSysop) {
+  E2eBbs fixture;
+  DoorSession door(fixture.bbs);
+  door.Hangup();
+  const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
+  ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
+  if (door.WaitExit(milliseconds{2500}).has_value()) {
+    EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
+    EXPECT_NE(door.Stderr().find(kCarrierLost), std::string::npos) << door.Dump();
+    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  } else {
+    EXPECT_EQ(door.RawBytesReceived(), "") << "nothing goes to a line without carrier";
+    door.SendSysop("\x1B");
+    door.WaitUntil([] { return false; }, milliseconds{150});  // a lone Esc, then another
+    door.SendSysop("\x1B");
+    ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
+    EXPECT_EQ(ClassifyMenu(menu_before, testing::ReadBytes(fixture.bbs.NodeMenu()),
+                           "FILEMENU /FG=1 /F=1"),
+              MenuOutcome::Rewritten);
+  }
+  ExpectHostTerminalRestored(door);
+}
+
 }  // namespace
 }  // namespace vanto::e2e
