@@ -364,7 +364,7 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
     case 0x03:  // status
       CheckCarrier();
       Flush();
-      Service();
+      if (!line_quiet_) Service();
       registers.ax = Status();
       break;
     case 0x05:  // deinitialise: the rest goes out, the channel stays for what follows

@@ -56,6 +56,9 @@ class FossilDriver {
   static bool PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port);
   // True while received bytes wait for request 02h.
   bool DataWaiting() const;
+  // The platform's poll saw nothing on the line: until it sees something, a status
+  // request need not read the channel, so an idle door costs one poll per wake-up.
+  void SetLineQuiet(bool quiet) { line_quiet_ = quiet; }
   // Called about every 100 ms while request 01h or 02h waits, so the program can
   // act on a termination signal meanwhile (the hook may throw).
   void SetWaitHook(std::function<void()> hook);
@@ -81,6 +84,7 @@ class FossilDriver {
   std::chrono::milliseconds stall_limit_{60000};
   std::atomic<bool> hang_up_{false};
   bool standard_io_ = false;
+  bool line_quiet_ = false;
   uint64_t write_calls_ = 0;
 };
 
