@@ -47,6 +47,9 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
                                                   kHandBackBytes, OpenMode::ReadOnly);
   std::vector<uint8_t> records =
       RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area));
+  // From here on the door finishes by itself: a termination request that comes now
+  // must not end it with a signal's status after the menu has been handed back.
+  door.platform.DosSetBreakCheck(false);
   int error = door.platform.DosReplaceFile(path, records);
   if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, path);
   door.decoder.Escape = EscapeState::HandedBack;

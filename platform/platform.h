@@ -60,6 +60,10 @@ class Platform {
   virtual int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) = 0;
   // DOS: the environment block.
   virtual std::optional<std::string> DosGetEnvironment(const std::string& name) = 0;
+  // DOS's Ctrl-Break check (AX = 3301h). While it is off, requests to end the program
+  // (SIGTERM, SIGINT, a local hang-up) are no longer acted on: the program is finishing
+  // by itself.
+  virtual void DosSetBreakCheck(bool enabled) = 0;
 
   // Direct-video console: 80 x 25 cells of CP437 byte and attribute, teletype output.
   virtual void VideoWrite(std::string_view text) = 0;

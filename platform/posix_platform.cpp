@@ -82,6 +82,7 @@ class PosixPlatform final : public Platform {
     return files_.ReplaceFile(path, content);
   }
   std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
+  void DosSetBreakCheck(bool enabled) override;
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;
@@ -133,6 +134,7 @@ class PosixPlatform final : public Platform {
   CrashCleanup crash_cleanup_;
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
   uint16_t cursor_shape_ = kBiosCursorShape;
+  bool break_check_ = true;
   [[maybe_unused]] uint8_t char_width_ = 9;  // recorded; the host font has no width to set
 };
 
@@ -175,9 +177,20 @@ PosixPlatform::~PosixPlatform() {
   console_.WriteQueuedMessages();
 }
 
+void PosixPlatform::DosSetBreakCheck(bool enabled) {
+  break_check_ = enabled;
+  // Held, not just ignored: a request that comes after the platform is gone must not end
+  // the process with a signal's status either. Pending ones are dropped at the exit.
+  sigset_t requests;
+  sigemptyset(&requests);
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&requests, signal_number);
+  sigprocmask(enabled ? SIG_UNBLOCK : SIG_BLOCK, &requests, nullptr);
+}
+
 void PosixPlatform::HandleSignals() {
   PendingSignals pending = signals_.Take();
   if (pending.window_changed) console_.Redraw();
+  if (!break_check_) return;
   if (pending.terminate != 0) throw ProgramExit{128 + pending.terminate};
   if (pending.hangup) HangUp();
 }

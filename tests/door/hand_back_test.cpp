@@ -141,6 +141,15 @@ TEST_F(HandBackTest, OldCommandTailKept) {
   EXPECT_TRUE(s.door.selection.RedrawNeeded);
 }
 
+// Once the menu is being replaced, a termination request no longer ends the door with
+// a signal's status: it finishes with the hand-back it made.
+TEST_F(HandBackTest, TerminationRequestsAreHeldFromTheReplacementOn) {
+  s.WriteMenu(Pattern(1000));
+  ASSERT_TRUE(platform.break_check);
+  HandBack(s.door, 1, 1);
+  EXPECT_FALSE(platform.break_check);
+}
+
 TEST_F(HandBackTest, FullCommandField) {
   s.WriteMenu(Pattern(1000));
   s.door.settings.FileMenuName = std::string(130, 'M');

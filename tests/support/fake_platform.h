@@ -42,6 +42,7 @@ class FakePlatform : public Platform {
   uint16_t cursor_shape = 0x0607;
   std::vector<uint8_t> char_widths;
   uint8_t ansi_check_al = 0xFF;
+  bool break_check = true;
   FakeFossil fossil;
   // Called on every time-slice release, so a test can feed keys or drop carrier.
   std::function<void(FakePlatform&)> on_time_slice;
@@ -54,6 +55,7 @@ class FakePlatform : public Platform {
   int DosClose(DosHandle handle) override;
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
+  void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;
