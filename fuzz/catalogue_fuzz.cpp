@@ -3,48 +3,14 @@
 // named groups (at most 255) and named areas (at most 2048) are listed, in record
 // order; the count of FILES.RA counts every whole record; the visible list holds the
 // selected group's areas; and both highlights start inside their windows.
-#include <map>
-
 #include "door/catalogue.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/memory_file_platform.h"
+#include "fuzz/selection_invariants.h"
 #include "records/little_endian.h"
-#include "support/fake_platform.h"
 
 namespace vanto {
 namespace {
-
-// RA's files held in memory, so a run touches no host file.
-class MemoryFilePlatform : public testing::FakePlatform {
- public:
-  std::map<std::string, std::vector<uint8_t>> files;
-
-  int DosOpen(const std::string& path, OpenMode, DosHandle& handle) override {
-    auto it = files.find(path);
-    if (it == files.end()) return dos::kFileNotFound;
-    open_.push_back({&it->second, 0});
-    handle = static_cast<DosHandle>(open_.size() - 1);
-    return dos::kOk;
-  }
-  int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override {
-    OpenFile& file = open_.at(static_cast<size_t>(handle));
-    got = static_cast<uint32_t>(std::min<size_t>(count, file.bytes->size() - file.position));
-    std::copy_n(file.bytes->begin() + static_cast<std::ptrdiff_t>(file.position), got, buffer);
-    file.position += got;
-    return dos::kOk;
-  }
-  int DosFileSize(DosHandle handle, uint32_t& size) override {
-    size = static_cast<uint32_t>(open_.at(static_cast<size_t>(handle)).bytes->size());
-    return dos::kOk;
-  }
-  int DosClose(DosHandle) override { return dos::kOk; }
-
- private:
-  struct OpenFile {
-    const std::vector<uint8_t>* bytes;
-    size_t position;
-  };
-  std::vector<OpenFile> open_;
-};
 
 // count records of record_size bytes, each made by fill from the input, then a part
 // of one.
@@ -59,21 +25,13 @@ void WriteName(std::span<uint8_t> record, size_t offset, uint8_t length) {
   WriteCountedString(record, offset, 40, std::string(length % 41, 'N'));
 }
 
-void CheckPane(int s, int t, int n, uint8_t rows) {
-  if (n == 0) return;
-  const int r = EffectiveRows(rows);
-  FUZZ_CHECK(1 <= s && s <= n);
-  FUZZ_CHECK(1 <= t && t <= s && s <= t + r - 1);
-  FUZZ_CHECK(n > r ? t <= n - r + 1 : t == 1);
-}
-
 }  // namespace
 }  // namespace vanto
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vanto;
   fuzz::FuzzInput input{{data, size}};
-  MemoryFilePlatform platform;
+  fuzz::MemoryFilePlatform platform;
   DoorContext door(platform);
   const bool files = input.Byte() % 2 == 0;
   door.Kind = files ? CatalogueKind::FileAreas : CatalogueKind::MessageAreas;
@@ -128,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(index >= 1 && index <= c.AreaList.size());
     FUZZ_CHECK(AreaInGroup(c.AreaList[index - 1u], c.GroupList[s.SelectedGroup - 1u].Number));
   }
-  CheckPane(s.SelectedGroup, s.GroupTop, s.GroupCount, door.settings.GroupPaneRows);
-  CheckPane(s.SelectedArea, s.AreaTop, s.VisibleCount, door.settings.AreaPaneRows);
+  fuzz::CheckPane(s.SelectedGroup, s.GroupTop, s.GroupCount, door.settings.GroupPaneRows);
+  fuzz::CheckPane(s.SelectedArea, s.AreaTop, s.VisibleCount, door.settings.AreaPaneRows);
   return 0;
 }

@@ -1,48 +1,26 @@
-// The real selection loop on the fake platform: a small catalogue, pane settings and
-// an output mode from the input's first bytes, then the caller's bytes and local keys
-// handed in chunk by chunk at the time-slice releases (a chunk may also drop the
-// carrier). At every key pass the selection keeps its invariants and the decoder its
-// values; the loop ends at a hand-back that names the caller's place or an area of a
-// group it shows, at the carrier loss, or when the input runs out.
-#include <deque>
-
+// The real selection loop on the fake platform with its files in memory: a small
+// catalogue, pane, panel and statistics settings, description files and an output mode
+// from the input's first bytes, then the caller's bytes and local keys handed in chunk
+// by chunk at the time-slice releases (a chunk may also drop the carrier). At every key
+// pass the selection keeps its invariants and the decoder its values; the loop ends at
+// a hand-back that names the caller's place or an area of a group it shows, at the
+// carrier loss, or when the input runs out.
 #include "door/catalogue.h"
+#include "door/descriptions.h"
 #include "door/hand_back.h"
 #include "door/selection_loop.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/memory_file_platform.h"
+#include "fuzz/selection_invariants.h"
 #include "platform/program_exit.h"
-#include "support/fake_platform.h"
 
 namespace vanto {
 namespace {
 
 struct InputExhausted {};
 
-// The menu file is read from NUL and its replacement kept here, so no host file is
-// touched.
-class LoopPlatform : public testing::FakePlatform {
- public:
-  std::vector<uint8_t> menu;
-  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
-    return FakePlatform::DosOpen(path == kMenu ? "NUL" : path, mode, handle);
-  }
-  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
-    FUZZ_CHECK(path == kMenu && menu.empty());
-    menu.assign(content.begin(), content.end());
-    return 0;
-  }
-  static constexpr const char* kMenu = "VANTO-1.MNU";
-};
-
-// One pane: 1 <= S <= N and the highlight inside the window, which never scrolls past
-// the end of the list; nothing is asked of an empty list.
-void CheckPane(int s, int t, int n, uint8_t rows) {
-  if (n == 0) return;
-  const int r = EffectiveRows(rows);
-  FUZZ_CHECK(1 <= s && s <= n);
-  FUZZ_CHECK(1 <= t && t <= s && s <= t + r - 1);
-  FUZZ_CHECK(n > r ? t <= n - r + 1 : t == 1);
-}
+constexpr const char* kMenu = "VANTO-1.MNU";
+constexpr const char* kIndex = "VANTO.IDX";
 
 void CheckKeyPass(const DoorContext& door) {
   const SelectionState& s = door.selection;
@@ -50,8 +28,8 @@ void CheckKeyPass(const DoorContext& door) {
   FUZZ_CHECK(!s.RedrawNeeded && !s.GroupChanged);
   FUZZ_CHECK(s.GroupCount == c.GroupList.size() && s.VisibleCount == c.VisibleList.size());
   FUZZ_CHECK(s.Focus == ListFocus::GroupPane || (s.Focus == ListFocus::AreaPane && s.VisibleCount > 0));
-  CheckPane(s.SelectedGroup, s.GroupTop, s.GroupCount, door.settings.GroupPaneRows);
-  CheckPane(s.SelectedArea, s.AreaTop, s.VisibleCount, door.settings.AreaPaneRows);
+  fuzz::CheckPane(s.SelectedGroup, s.GroupTop, s.GroupCount, door.settings.GroupPaneRows);
+  fuzz::CheckPane(s.SelectedArea, s.AreaTop, s.VisibleCount, door.settings.AreaPaneRows);
   for (uint16_t index : c.VisibleList) {
     FUZZ_CHECK(index >= 1 && index <= c.AreaList.size());
     FUZZ_CHECK(AreaInGroup(c.AreaList[index - 1u], c.GroupList[s.SelectedGroup - 1u].Number));
@@ -62,7 +40,7 @@ void CheckKeyPass(const DoorContext& door) {
 // The command of the hand-back names the caller's current place or a group and one of
 // the areas it shows.
 void CheckHandBack(const DoorContext& door, const std::vector<uint8_t>& menu) {
-  FUZZ_CHECK(menu.size() == kHandBackBytes);
+  FUZZ_CHECK(menu.size() == kHandBackBytes && menu[kMenuRecordSize + kMenuTypeOffset] == 1);
   const uint8_t* field = menu.data() + kMenuRecordSize + kMenuDataOffset;
   const std::string command(reinterpret_cast<const char*>(field + 1), field[0]);
   const bool files = door.Kind == CatalogueKind::FileAreas;
@@ -78,31 +56,52 @@ void CheckHandBack(const DoorContext& door, const std::vector<uint8_t>& menu) {
   fuzz::PropertyFailed("the hand-back names an area of its group", __FILE__, __LINE__);
 }
 
-// Groups 1..n, areas in groups drawn from 1..6 so that some fall outside every group.
-void BuildDoor(DoorContext& door, fuzz::FuzzInput& input) {
+// Groups 1..n, areas in groups drawn from 1..6 so that some fall outside every group;
+// names of any bytes. Description files for some of them, all with one text; the
+// index holds a record for every area; the menu file any bytes.
+void BuildDoor(DoorContext& door, fuzz::MemoryFilePlatform& platform, fuzz::FuzzInput& input) {
   door.term.OutputMode = static_cast<uint8_t>(input.Byte() % 3);
-  door.Kind = input.Byte() % 2 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
+  const uint8_t options = input.Byte();
+  const bool files = options & 1;
+  door.Kind = files ? CatalogueKind::FileAreas : CatalogueKind::MessageAreas;
+  door.DescriptionsEnabled = options & 2;
   DoorSettings& settings = door.settings;
-  settings.GroupPaneX = input.Byte();
-  settings.GroupPaneY = input.Byte();
-  settings.AreaPaneX = input.Byte();
-  settings.AreaPaneY = input.Byte();
-  settings.GroupPaneRows = input.Byte();
-  settings.AreaPaneRows = input.Byte();
+  for (uint8_t* number : {&settings.GroupPaneX, &settings.GroupPaneY, &settings.AreaPaneX,
+                          &settings.AreaPaneY, &settings.GroupPaneRows, &settings.AreaPaneRows,
+                          &settings.DescriptionX, &settings.DescriptionY, &settings.StatsX,
+                          &settings.StatsY, &settings.StatsWidth})
+    *number = input.Byte();
+  settings.StatsTemplate = input.TakeText(input.Byte() % 32);
   settings.FileMenuName = "FILEMENU";
   settings.MessageMenuName = "MSGMENU";
   door.caller.FileGroup = door.caller.MessageGroup = 9;
   door.caller.FileArea = door.caller.MessageArea = 99;
   door.NodeNumber = 1;
+  const std::string_view description = input.TakeText(input.Byte() % 64);
+  const std::string_view name = input.TakeText(input.Byte() % 8);
   const uint8_t groups = input.Byte() % 6;
-  for (uint16_t n = 1; n <= groups; ++n) door.catalogue.GroupList.push_back({n, "G" + std::to_string(n)});
+  for (uint16_t n = 1; n <= groups; ++n) {
+    door.catalogue.GroupList.push_back({n, std::string(name) + std::to_string(n)});
+    if (n % 2) platform.files[DescriptionPath(door.paths, files ? "FG" : "MG", n)].assign(description.begin(), description.end());
+  }
   const uint16_t areas = input.Byte();
   for (uint16_t n = 1; n <= areas; ++n) {
     const uint8_t bits = input.Byte();
     door.catalogue.AreaList.push_back(
         {n, {static_cast<uint8_t>(bits % 7), static_cast<uint8_t>(bits / 7 % 7), 0, 0},
-         bits >= 250, "A" + std::to_string(n)});
+         bits >= 250, std::to_string(n) + std::string(name)});
+    if (n % 3 == 1) platform.files[DescriptionPath(door.paths, files ? "FA" : "MA", n)].assign(description.begin(), description.end());
   }
+  if (files && (options & 4)) {
+    std::vector<uint8_t>& index = platform.files[kIndex];
+    for (uint16_t n = 1; n <= areas; ++n) {
+      const auto record = EncodeAreaStats({n * 7 - 100, static_cast<int32_t>(n * 0x01010101u)});
+      index.insert(index.end(), record.begin(), record.end());
+    }
+    door.StatsIndexOpen = platform.DosOpen(kIndex, OpenMode::ReadOnly, door.StatsIndex) == dos::kOk;
+  }
+  const std::span<const uint8_t> menu = input.Take(input.Byte() * 4u);
+  platform.files[kMenu].assign(menu.begin(), menu.end());
   SelectionState& s = door.selection;
   s.GroupCount = groups;
   s.SelectedGroup = groups == 0 ? uint8_t{0} : static_cast<uint8_t>(1 + input.Byte() % groups);
@@ -119,9 +118,10 @@ void BuildDoor(DoorContext& door, fuzz::FuzzInput& input) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vanto;
   fuzz::FuzzInput input{{data, size}};
-  LoopPlatform platform;
+  fuzz::MemoryFilePlatform platform;
   DoorContext door(platform);
-  BuildDoor(door, input);
+  BuildDoor(door, platform, input);
+  const std::vector<uint8_t> old_menu = platform.files[kMenu];
   // A chunk: a header byte (bit 7 drops the carrier after it, bit 6 sends its bytes
   // from the local keyboard, bit 5 from both sides, bits 0-2 the length less one).
   platform.on_time_slice = [&](testing::FakePlatform& p) {
@@ -138,13 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   try {
     RunSelectionLoop(door);
-    FUZZ_CHECK(door.decoder.Escape == EscapeState::HandedBack);
-    CheckHandBack(door, platform.menu);
+    FUZZ_CHECK(door.decoder.Escape == EscapeState::HandedBack && platform.replacements == 1);
+    CheckHandBack(door, platform.files[kMenu]);
   } catch (const InputExhausted&) {
-    FUZZ_CHECK(platform.menu.empty());
+    FUZZ_CHECK(platform.replacements == 0);
   } catch (const ProgramExit& exit) {
-    FUZZ_CHECK(exit.status == 0 && !platform.fossil.carrier && platform.menu.empty());
+    FUZZ_CHECK(exit.status == 0 && !platform.fossil.carrier && platform.replacements == 0);
   }
+  FUZZ_CHECK(platform.replacements == 1 || platform.files[kMenu] == old_menu);
   FUZZ_CHECK(platform.screen.cursor_column >= 1 && platform.screen.cursor_column <= 80);
   FUZZ_CHECK(platform.screen.cursor_row >= 1 && platform.screen.cursor_row <= 25);
   return 0;
