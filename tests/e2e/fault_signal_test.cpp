@@ -186,5 +186,39 @@ TEST(FaultSignals, ASignalAtTheHandBackLeavesTheMenuWholeOrUntouched) {
   });
 }
 
+// The sysop's terminal going away counts as a hang-up: with a caller the door takes its
+// lost-carrier way out, without one it ends like SIGTERM. Either way nothing is handed
+// back, and the caller, if any, is not left with a door that no one can see.
+TEST(FaultSignals, TheSysopsTerminalGoingAwayIsAHangUp) {
+  struct Case {
+    const char* name;
+    CallerLink link;
+    bool in_banner;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"caller on a socket, idle", CallerLink::Socket, false, 0},
+      {"caller on a socket, in the banner", CallerLink::Socket, true, 0},
+      {"local, idle", CallerLink::None, false, 128 + SIGHUP},
+  };
+  RunSideBySide(cases, [](const Case& c) {
+    SCOPED_TRACE(c.name);
+    E2eBbs fixture;
+    SessionOptions options;
+    options.link = c.link;
+    DoorSession door(fixture.bbs, options);
+    const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
+    if (c.in_banner) {
+      ASSERT_TRUE(door.WaitForByteCount(300)) << door.Dump();
+    } else {
+      ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
+    }
+    door.CloseSysopTerminal();
+    ASSERT_EQ(door.WaitExit(milliseconds{5000}), c.status) << door.Dump();
+    EXPECT_EQ(door.Stderr().find(kCarrierLost) != std::string::npos, c.status == 0) << door.Dump();
+    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  });
+}
+
 }  // namespace
 }  // namespace vanto::e2e
