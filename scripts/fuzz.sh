@@ -48,7 +48,7 @@ run_target() {
   else
     mkdir -p "$build/fuzz-corpus/$target"
     max_len=4096
-    case "$target" in records_fuzz) max_len=8192 ;; catalogue_fuzz) max_len=16384 ;; esac
+    case "$target" in records_fuzz | header_count_fuzz) max_len=8192 ;; catalogue_fuzz) max_len=16384 ;; esac
     set -- -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -print_final_stats=1 \
       -artifact_prefix="$build/fuzz-artifacts/$target-" "$build/fuzz-corpus/$target" "$kept"
     [ -f "$root/fuzz/$target.dict" ] && set -- -dict="$root/fuzz/$target.dict" "$@"
