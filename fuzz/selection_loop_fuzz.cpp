@@ -122,8 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DoorContext door(platform);
   BuildDoor(door, platform, input);
   const std::vector<uint8_t> old_menu = platform.files[kMenu];
-  // A chunk: a header byte (bit 7 drops the carrier after it, bit 6 sends its bytes
-  // from the local keyboard, bit 5 from both sides, bits 0-2 the length less one).
+  // A chunk: a header byte, then 1 to 8 bytes (bits 0-2 of the header, less one) sent
+  // by the caller, or typed locally when bit 6 alone of bits 5-6 is set, or both when
+  // bit 5 is; bit 7 drops the carrier after them.
   platform.on_time_slice = [&](testing::FakePlatform& p) {
     CheckKeyPass(door);
     if (door.term.OutputMode == kOutputLocalOnly) p.fossil.received.clear();  // never read
