@@ -58,7 +58,7 @@ int RenameError(int host_error) {
 // Opens a host file as DOS would: directories never, and writing never to a file with
 // the read-only attribute. Create truncates only after that test has passed.
 int OpenHostFile(const std::string& path, OpenMode mode, int& fd) {
-  // O_NONBLOCK keeps a FIFO from hanging the open; it is cleared again below.
+  // O_NONBLOCK keeps a FIFO from hanging the open; a regular file loses it again below.
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   bool created = false;
   switch (mode) {
@@ -91,8 +91,10 @@ int OpenHostFile(const std::string& path, OpenMode mode, int& fd) {
   if (mode != OpenMode::ReadOnly && !created && HasReadOnlyAttribute(status)) {
     return refuse(dos::kAccessDenied);
   }
+  // Anything but a regular file (a FIFO, a terminal) stays non-blocking: what it has not
+  // got now reads as the end of the file, so a door never waits on it.
   const int flags = fcntl(fd, F_GETFL);
-  if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  if (flags < 0 || (S_ISREG(status.st_mode) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
     return refuse(OpenError(errno, mode));
   }
   if (mode == OpenMode::Create && !created && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
@@ -176,6 +178,7 @@ int DosFileSystem::Read(DosHandle handle, uint8_t* buffer, uint32_t count, uint3
   while (got < count) {
     const ssize_t n = read(found->second.fd, buffer + got, count - got);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;  // nothing more now
     if (n < 0) return dos::kReadError;
     if (n == 0) break;
     got += static_cast<uint32_t>(n);
