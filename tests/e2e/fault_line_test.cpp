@@ -68,7 +68,10 @@ TEST(FaultLine, ALostLineAtAnyPointIsALostCarrier) {
     const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
     switch (c.when) {
       case When::AfterBytes:
-        ASSERT_TRUE(door.WaitForByteCount(c.bytes)) << door.Dump();
+        // Counted in the caller's data: telnet's negotiation comes before the door has
+        // seen the carrier, and a line gone by then leaves a door for the sysop alone.
+        ASSERT_TRUE(door.WaitUntil([&] { return door.CallerData().size() >= c.bytes; }))
+            << door.Dump();
         break;
       case When::MidRedraw:
         ASSERT_TRUE(door.WaitFor(Side::Caller, "Area 1.8")) << door.Dump();
