@@ -45,6 +45,15 @@ class LocalStatusFrame {
   uint8_t saved_output_mode_;
 };
 
+// The teletype console acts on CR, LF, BS and BEL; in a caller's text from EXITINFO.BBS
+// they would move the sysop's screen, so they show as "?".
+std::string Showable(std::string_view text) {
+  std::string shown(text);
+  for (char& c : shown)
+    if (c == '\r' || c == '\n' || c == '\b' || c == '\a') c = '?';
+  return shown;
+}
+
 // Draws on the status rows and keeps track of the cursor, so that no text runs off its
 // row: a write that reached the bottom right corner of the teletype console, or a line
 // end after a text filling row 24, would scroll the whole screen up.
@@ -64,7 +73,7 @@ class StatusPen {
   // column 79 so the cursor never wraps.
   void Write(std::string_view text) {
     text = Fit(text, kScreenColumns - 1);
-    TermWrite(door_.term, text);
+    TermWrite(door_.term, Showable(text));
     column_ = static_cast<uint8_t>(column_ + text.size());
   }
 
@@ -72,13 +81,13 @@ class StatusPen {
   void WriteLine(std::string_view text) {
     text = Fit(text, row_ < kBottomRow ? kScreenColumns : kScreenColumns - 1);
     if (column_ + text.size() <= kScreenColumns) {
-      std::string line(text);
+      std::string line = Showable(text);
       line += "\r\n";
       door_.platform.VideoWrite(line);
     } else {
       // The text ends in column 80: the console has already wrapped, and a line feed
       // on top of that would scroll.
-      door_.platform.VideoWrite(text);
+      door_.platform.VideoWrite(Showable(text));
       door_.platform.VideoGotoXY(1, static_cast<uint8_t>(row_ + 1));
     }
     column_ = 1;

@@ -1,7 +1,7 @@
 // The sysop's status bar and function-key screens over any caller details from
 // EXITINFO.BBS: they draw on rows 24 and 25 only (nothing scrolls the screen above),
-// send nothing to the caller, and leave the output mode as it was. The texts hold no
-// LF: the console obeys one like any teletype, and on row 25 it scrolls.
+// send nothing to the caller, and leave the output mode as it was, whatever control
+// bytes the texts hold.
 #include "door/sysop_console.h"
 #include "fuzz/fuzz_support.h"
 #include "support/fake_platform.h"
@@ -29,8 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (auto [text, capacity] : {std::pair{&c.CallerName, size_t{35}}, {&c.CallerLocation, 255},
                                 {&c.DataPhone, 15}, {&c.VoicePhone, 15}, {&c.LastCallTime, 5},
                                 {&c.LastCallDate, 8}, {&c.FirstCallDate, 8}, {&c.BirthDate, 255}})
-    for (char byte : input.TakeText(input.Byte() % (capacity + 1)))
-      if (byte != '\n') text->push_back(byte);
+    *text = input.TakeText(input.Byte() % (capacity + 1));
   door.decoder.LocalKeySeen = true;
   for (int row = 1; row <= 23; ++row) ScreenWrite(platform.screen, std::string(80, static_cast<char>('A' + row)));
   const ScreenModel before = platform.screen;

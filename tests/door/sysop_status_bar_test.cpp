@@ -187,6 +187,23 @@ TEST(DrawStatusBar, OverlongFieldsStayOnTheirRow) {
   f.ExpectLocalOnlyEffect();
 }
 
+// CR, LF, BS and BEL in a caller's texts would move the teletype console: they show as
+// "?" and the screen above the status rows stays where it is.
+TEST(DrawStatusBar, ControlBytesInCallerTextsStayOnTheirRow) {
+  StatusFixture f;
+  f.door.caller.CallerName = "Eve\n\r";
+  f.door.caller.CallerLocation = "Bell\a\b";
+  f.door.caller.BirthDate = "1-1-70\n";
+  DrawStatusBar(f.door);
+  EXPECT_EQ(f.platform.Row(24), RowWith({{1, "Eve?? of Bell?? at 28800 Bps"}, {70, "(Node 3)"}}));
+  f.door.decoder.LocalKeySeen = true;
+  HandleSysopKey(f.door, kScanF2);
+  EXPECT_EQ(f.platform.Row(25).substr(60, 18), "Birthdate: 1-1-70?");
+  EXPECT_EQ(f.platform.screen.bells, 0u);
+  f.ExpectGreyRows();
+  f.ExpectLocalOnlyEffect();
+}
+
 TEST(HandleSysopKey, EachKeyDrawsItsScreenLocally) {
   const std::string help_keys =
       "     (S)ecurity (O)verride Paging  \x18-Inc Time \x19-Dec Time  (F1)-(F7)=Extra Stats";
