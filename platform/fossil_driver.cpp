@@ -366,6 +366,7 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
       Flush();
       if (!line_quiet_) Service();
       registers.ax = Status();
+      if ((registers.ax & kCarrierDetect) != 0) carrier_reported_ = true;
       break;
     case 0x05:  // deinitialise: the rest goes out, the channel stays for what follows
       Drain(kDrainLimit);

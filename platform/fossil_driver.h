@@ -59,6 +59,9 @@ class FossilDriver {
   // The platform's poll saw nothing on the line: until it sees something, a status
   // request need not read the channel, so an idle door costs one poll per wake-up.
   void SetLineQuiet(bool quiet) { line_quiet_ = quiet; }
+  // True once a status request has answered with the carrier present: from then on the
+  // run has a remote side, and a hang-up is its lost carrier.
+  bool CarrierReported() const { return carrier_reported_; }
   // Called about every 100 ms while request 01h or 02h waits, so the program can
   // act on a termination signal meanwhile (the hook may throw).
   void SetWaitHook(std::function<void()> hook);
@@ -85,6 +88,7 @@ class FossilDriver {
   std::atomic<bool> hang_up_{false};
   bool standard_io_ = false;
   bool line_quiet_ = false;
+  bool carrier_reported_ = false;
   uint64_t write_calls_ = 0;
 };
 

@@ -196,8 +196,11 @@ void PosixPlatform::HandleSignals() {
 }
 
 void PosixPlatform::HangUp() {
-  if (fossil_ && fossil_->Open()) {
-    fossil_->DropCarrier();  // the door notices and takes its carrier-loss way out
+  // With a remote side the door notices the lost carrier and takes its own way out; a
+  // run that never saw carrier (the caller was gone before the line was set up) has
+  // none, and ends like SIGTERM.
+  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) {
+    fossil_->DropCarrier();
     return;
   }
   throw ProgramExit{128 + SIGHUP};

@@ -127,5 +127,26 @@ TEST(FaultLine, ACallerGoneBeforeTheLineIsSetUpLeavesTheDoorToTheSysop) {
   ExpectHostTerminalRestored(door);
 }
 
+// The same caller, gone before the line was set up, and then the BBS's SIGHUP: a run
+// that never saw carrier has no remote side, so the hang-up ends it like SIGTERM
+// instead of dropping a carrier the door no longer looks at.
+TEST(FaultLine, AHangUpEndsARunThatNeverSawCarrier) {
+  E2eBbs fixture;
+  DoorSession door(fixture.bbs);
+  door.Hangup();
+  const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
+  ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
+  std::optional<int> early = door.WaitExit(milliseconds{2500});
+  if (early.has_value()) {
+    // The line was set up before the caller left: an ordinary lost carrier.
+    EXPECT_EQ(*early, 0) << door.Dump();
+  } else {
+    door.Signal(SIGHUP);
+    EXPECT_EQ(door.WaitExit(), 128 + SIGHUP) << door.Dump();
+  }
+  EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  ExpectHostTerminalRestored(door);
+}
+
 }  // namespace
 }  // namespace vanto::e2e
