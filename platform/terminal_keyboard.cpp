@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <string_view>
 
+#include "platform/raw_terminal_modes.h"
+
 namespace vanto {
 
 TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd) {
@@ -17,15 +19,7 @@ TerminalKeyboard::~TerminalKeyboard() { Restore(); }
 int TerminalKeyboard::PollDescriptor() const { return is_terminal_ && !stopped_ ? fd_ : -1; }
 
 void TerminalKeyboard::EnterRawMode() {
-  termios raw = original_;
-  // Every key a byte of its own at once: no line editing, no echo, no signals from
-  // Ctrl-C or Ctrl-Z, no flow control, CR kept as CR. Output processing stays on.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-  raw.c_cflag |= CS8;
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  termios raw = RawKeyboardModes(original_);
   tcsetattr(fd_, TCSANOW, &raw);
   raw_ = true;
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/raw_terminal_modes.h"
+
 namespace {
 
 constexpr char kDetachKey = '\x1D';  // Ctrl-]
@@ -43,15 +45,8 @@ class LocalTerminal {
   LocalTerminal() {
     is_terminal_ = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original_) == 0;
     if (!is_terminal_) return;
-    termios raw = original_;
-    // Every key a byte of its own at once, nothing echoed, no signals from the
-    // keyboard: Ctrl-C is a key for the door as on its own console.
-    raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
-    raw.c_cflag |= CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
+    // Ctrl-C is a key for the door as on its own console.
+    termios raw = vanto::RawKeyboardModes(original_);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
   }
   ~LocalTerminal() {
