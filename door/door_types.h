@@ -119,6 +119,7 @@ struct DoorContext {
   std::optional<uint8_t> SerialPort;  // none in local operation
   uint16_t LineSpeed = 9600;
   bool DescriptionsEnabled = false;
+  DosHandle ConsoleDevice = -1;  // CON, open for the whole run
   bool StatsIndexOpen = false;
   DosHandle StatsIndex = -1;
   DoorSettings settings;

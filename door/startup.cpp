@@ -1,6 +1,7 @@
 #include "door/startup.h"
 
 #include "door/catalogue.h"
+#include "door/hand_back.h"
 #include "door/selection_loop.h"
 #include "door/settings_reader.h"
 #include "door/sysop_console.h"
@@ -29,13 +30,8 @@ void ReadCallerState(DoorContext& door) {
   const std::string name = "EXITINFO.BBS";
   DosHandle handle = OpenOrDie(door.platform, kDoorFileErrors, name, OpenMode::ReadOnly);
   std::vector<uint8_t> bytes(kExitInfoSize);
-  uint32_t got = 0;
-  int error = door.platform.DosRead(handle, bytes.data(), kExitInfoSize, got);
-  if (error == dos::kOk && got != kExitInfoSize) error = dos::kReadError;
-  if (error != dos::kOk) {
-    door.platform.DosClose(handle);
-    FatalFileError(door.platform, kDoorFileErrors, error, name);
-  }
+  // A shorter file is a read error: the record must be whole.
+  ReadExactOrDie(door.platform, kDoorFileErrors, handle, bytes.data(), kExitInfoSize, name);
   CloseOrDie(door.platform, kDoorFileErrors, handle, name);
   door.caller = DecodeExitInfo(bytes);
 }
@@ -76,18 +72,6 @@ uint16_t MapLineSpeed(int32_t speed) {
   if (speed <= 9600) return 9600;
   if (speed <= 19200) return 19200;
   return 38400;
-}
-
-std::string DirectoryPart(std::string_view program_path) {
-  size_t end = program_path.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string() : std::string(program_path.substr(0, end + 1));
-}
-
-std::string WithSeparator(std::string directory) {
-  // On the host a "/" ends a directory as well as DOS's "\".
-  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/'))
-    directory.push_back('\\');
-  return directory;
 }
 
 void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
@@ -137,8 +121,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
   if (!AnsiDriverPresent(door.term)) StopWithMessage(door, kError + "No ANSi-Driver installed");
 
-  RequireFile(door, paths.MenuPath + "VANTO-" + std::to_string(door.NodeNumber) + ".MNU",
-              " does not exist");
+  RequireFile(door, NodeMenuPath(paths, door.NodeNumber), " does not exist");
   if (door.Kind == CatalogueKind::FileAreas) {
     RequireFile(door, paths.MenuPath + door.settings.FileMenuName + ".MNU", " does not exist");
     RequireFile(door, paths.RaDirectory + "FGROUPS.RA", " does not exist");
@@ -169,9 +152,9 @@ void ShutDown(DoorContext& door) {
 }
 
 int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {
-  // The CON device stays open for the run; the terminal layer writes to it.
-  DosHandle console = -1;
-  int error = door.platform.DosOpen("CON", OpenMode::ReadWrite, console);
+  // The CON device is opened once and stays open for the run; the ANSI picture reaches
+  // it through Platform::ConWrite, and DOS (here the host) releases it at the end.
+  int error = door.platform.DosOpen("CON", OpenMode::ReadWrite, door.ConsoleDevice);
   if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, "CON");
   StartUp(door, arguments);
   PrepareScreen(door);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/door_types.h"
+#include "terminal/dos_file.h"
 
 namespace vanto {
 
@@ -18,10 +19,6 @@ namespace vanto {
 std::optional<uint16_t> ParseNodeNumber(std::string_view argument);
 // The driver speed for MODEM.RA's speed field: 9600, 19200 or 38400.
 uint16_t MapLineSpeed(int32_t speed);
-// Everything up to and including the last separator or drive colon; empty otherwise.
-std::string DirectoryPart(std::string_view program_path);
-// A directory text ends in a separator: "\" is appended unless it already ends in one.
-std::string WithSeparator(std::string directory);
 
 // arguments[0] is the program's own path.
 void StartUp(DoorContext& door, const std::vector<std::string>& arguments);

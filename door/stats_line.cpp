@@ -92,7 +92,7 @@ void DrawStatsLine(DoorContext& door) {
   const AreaEntry* area = SelectedAreaEntry(door);
   AreaStats stats;
   if (area && area->Number > 0) {
-    // One 8-byte record, read afresh on every pass: the indexer may have replaced it.
+    // One 8-byte record, read afresh on every pass; nothing is cached.
     const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
     std::array<uint8_t, kAreaStatsSize> record{};
     SeekOrDie(door.platform, kDoorFileErrors, door.StatsIndex,

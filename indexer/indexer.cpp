@@ -55,11 +55,6 @@ int FailCheck(IndexerRun& run, std::string_view message) {
   return 0;
 }
 
-std::string WithBackslash(std::string directory) {
-  if (directory.empty() || directory.back() != '\\') directory += '\\';
-  return directory;
-}
-
 // CONFIG.RA's file-base directory, with "\" appended while it stays within its 60
 // characters; a file too short to hold the field gives "\".
 std::string ReadFileBasePath(IndexerRun& run, const std::string& config_path) {
@@ -106,7 +101,7 @@ int RunIndexer(Platform& platform, const std::string& home_directory) {
   if (ra.empty()) {
     return FailCheck(run, "\xFE Fehler - Die RA-Environment-Variable muss gesetzt sein");
   }
-  run.RaDirectory = WithBackslash(ra);
+  run.RaDirectory = WithSeparator(ra);
   SetForeground(platform, kTickColour);
   WriteLine(platform, kTick);
 

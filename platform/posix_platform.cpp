@@ -101,7 +101,8 @@ class PosixPlatform final : public Platform {
   void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
   void BiosScrollClear(uint8_t attribute) override;
   void BiosWait(uint32_t microseconds) override;
-  void VgaSetCharWidth(uint8_t dots) override { char_width_ = dots; }
+  // The host's font has no cell width to set.
+  void VgaSetCharWidth(uint8_t) override {}
   uint8_t MultiplexAnsiInstallCheck() override { return 0xFF; }
   void MultiplexReleaseTimeSlice() override;
   void FossilInterrupt(FossilRegisters& registers) override;
@@ -135,7 +136,6 @@ class PosixPlatform final : public Platform {
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
-  [[maybe_unused]] uint8_t char_width_ = 9;  // recorded; the host font has no width to set
 };
 
 LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {

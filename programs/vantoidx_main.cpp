@@ -5,11 +5,11 @@
 #include "indexer/indexer.h"
 #include "platform/posix_platform.h"
 #include "platform/program_exit.h"
+#include "terminal/dos_file.h"
 
 int main(int /*argc*/, char** argv) {
   const std::string program = vanto::ProgramPath(argv[0] != nullptr ? argv[0] : "");
-  const size_t slash = program.rfind('/');
-  const std::string home = slash == std::string::npos ? "" : program.substr(0, slash + 1);
+  const std::string home = vanto::DirectoryPart(program);
 
   int status = 0;
   {

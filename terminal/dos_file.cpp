@@ -71,4 +71,16 @@ std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& st
   return bytes;
 }
 
+std::string DirectoryPart(std::string_view program_path) {
+  size_t end = program_path.find_last_of("\\/:");
+  return end == std::string_view::npos ? std::string() : std::string(program_path.substr(0, end + 1));
+}
+
+std::string WithSeparator(std::string directory) {
+  // On the host a "/" ends a directory as well as DOS's "\".
+  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/'))
+    directory.push_back('\\');
+  return directory;
+}
+
 }  // namespace vanto

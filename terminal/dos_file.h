@@ -26,6 +26,12 @@ inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehle
 [[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                                  const std::string& path);
 
+// Everything up to and including the last separator or drive colon; empty otherwise.
+std::string DirectoryPart(std::string_view program_path);
+// A directory text ends in a separator: "\" is appended unless it already ends in "\"
+// or, on the host, "/".
+std::string WithSeparator(std::string directory);
+
 // Opens, reads up to max_bytes in one request and closes; any failure is fatal.
 std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
                                     const std::string& path, uint32_t max_bytes,
