@@ -268,6 +268,8 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
        "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht"},
       {"RA ends in a backslash already", "/nonexistent/ra\\", false, false, false, 3,
        "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht"},
+      {"RA ends in a slash", "/nonexistent/ra/", false, false, false, 3,
+       "\xFE Fehler - /nonexistent/ra/CONFIG.RA existiert nicht"},
       {"CONFIG.RA removed", std::nullopt, false, true, false, 3, ""},
       {"no first header file", std::nullopt, false, false, true, 4, kFileBaseMissing},
   };
