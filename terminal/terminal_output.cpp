@@ -19,15 +19,15 @@ void SendSequence(Terminal& term, std::string_view sequence) {
 
 // The local console is always one step ahead of the caller; any mode other than the
 // three known ones goes nowhere.
-template <typename LocalAction>
-void Deliver(Terminal& term, LocalAction&& local, std::string_view sequence) {
+template <typename LocalAction, typename RemoteAction>
+void DeliverTo(Terminal& term, LocalAction&& local, RemoteAction&& remote) {
   switch (term.OutputMode) {
     case kOutputBoth:
       local();
-      SendSequence(term, sequence);
+      remote();
       break;
     case kOutputRemoteOnly:
-      SendSequence(term, sequence);
+      remote();
       break;
     case kOutputLocalOnly:
       local();
@@ -35,6 +35,12 @@ void Deliver(Terminal& term, LocalAction&& local, std::string_view sequence) {
     default:
       break;
   }
+}
+
+// A control sequence goes to the caller as one block request.
+template <typename LocalAction>
+void Deliver(Terminal& term, LocalAction&& local, std::string_view sequence) {
+  DeliverTo(term, local, [&term, sequence] { SendSequence(term, sequence); });
 }
 
 std::string AnsiForeground(uint8_t fg) {
@@ -51,23 +57,11 @@ std::string IntToText(int16_t value) { return std::to_string(value); }
 
 void TermWrite(Terminal& term, std::string_view text) {
   if (text.empty()) return;
-  auto send_bytes = [&term, text] {
-    for (char byte : text) FossilSendChar(term, static_cast<uint8_t>(byte));
-  };
-  switch (term.OutputMode) {
-    case kOutputBoth:
-      term.platform.VideoWrite(text);
-      send_bytes();
-      break;
-    case kOutputRemoteOnly:
-      send_bytes();
-      break;
-    case kOutputLocalOnly:
-      term.platform.VideoWrite(text);
-      break;
-    default:
-      break;
-  }
+  DeliverTo(
+      term, [&term, text] { term.platform.VideoWrite(text); },
+      [&term, text] {
+        for (char byte : text) FossilSendChar(term, static_cast<uint8_t>(byte));
+      });
 }
 
 void TermGotoXY(Terminal& term, uint8_t x, uint8_t y) {
@@ -135,22 +129,11 @@ void TermShowAnsiFile(Terminal& term, const std::string& path) {
     }
     if (got == 0) break;
     // Byte by byte, so the local ANSI driver and the caller see the file in step.
-    for (uint32_t i = 0; i < got && i < kAnsiFileBlock; ++i) {
+    for (uint32_t i = 0; i < got; ++i) {
       const char byte = static_cast<char>(block[i]);
-      switch (term.OutputMode) {
-        case kOutputBoth:
-          platform.ConWrite(std::string_view(&byte, 1));
-          FossilSendChar(term, block[i]);
-          break;
-        case kOutputRemoteOnly:
-          FossilSendChar(term, block[i]);
-          break;
-        case kOutputLocalOnly:
-          platform.ConWrite(std::string_view(&byte, 1));
-          break;
-        default:
-          break;
-      }
+      DeliverTo(
+          term, [&platform, &byte] { platform.ConWrite(std::string_view(&byte, 1)); },
+          [&term, &byte] { FossilSendChar(term, static_cast<uint8_t>(byte)); });
     }
   }
   CloseOrDie(platform, kDoorFileErrors, handle, path);
