@@ -1,5 +1,7 @@
 #include "door/key_decoder.h"
 
+#include "door/sysop_console.h"
+
 namespace vanto {
 namespace {
 
@@ -128,8 +130,7 @@ KeyOutcome DecodeExtendedKey(uint8_t scan_code) {
     case 79: return Act(outcome, SelectionAction::End);
     case 80: return Act(outcome, SelectionAction::LineDown);
     case 81: return Act(outcome, SelectionAction::PageDown);
-    // F1, F2, F3, F4, F9, F11.
-    case 59: case 60: case 61: case 62: case 67: case 133:
+    case kScanF1: case kScanF2: case kScanF3: case kScanF4: case kScanF9: case kScanF11:
       outcome.effect = KeyEffect::SysopKey;
       outcome.scan_code = scan_code;
       return outcome;
