@@ -67,9 +67,9 @@ void BenchPlatform::VideoClearEol() {
   FakePlatform::VideoClearEol();
 }
 
-void BenchPlatform::MultiplexReleaseTimeSlice() {
+void BenchPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   driver_->FlushPending();
-  FakePlatform::MultiplexReleaseTimeSlice();
+  FakePlatform::MultiplexReleaseTimeSlice(longest_wait_ms);
 }
 
 void BenchPlatform::FossilInterrupt(FossilRegisters& registers) { driver_->Interrupt(registers); }

@@ -34,7 +34,7 @@ class BenchPlatform final : public testing::FakePlatform {
   void VideoClearScreen() override;
   void VideoClearEol() override;
   // As on the host: the pending output is handed out before the door waits.
-  void MultiplexReleaseTimeSlice() override;
+  void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) override;
   void FossilInterrupt(FossilRegisters& registers) override;
 
  private:

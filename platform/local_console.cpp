@@ -215,12 +215,16 @@ void LocalConsole::Flush() {
 void LocalConsole::Message(std::string_view line) {
   ScreenWrite(screen_, line);
   ScreenWrite(screen_, "\r\n");
+  Note(line);
+  Changed();
+}
+
+void LocalConsole::Note(std::string_view line) {
   if (interactive_) {
     queued_messages_.emplace_back(line);
   } else {
     WriteAll(options_.message_fd, MessageText(line));
   }
-  Changed();
 }
 
 void LocalConsole::SetCursorVisible(bool visible) { cursor_visible_ = visible; }

@@ -47,6 +47,8 @@ class LocalConsole {
   // A message line: written at the cursor with CR LF and kept; a headless console
   // writes it to the message descriptor at once, an interactive one after Close.
   void Message(std::string_view line);
+  // A line for the message descriptor only, kept in order with the messages.
+  void Note(std::string_view line);
   void SetCursorVisible(bool visible);
   bool CursorVisible() const { return cursor_visible_; }
   // From now on the mirror sees every flush, the last one at Close; empty to stop.

@@ -45,6 +45,9 @@ inline uint16_t MakeWord(uint8_t high, uint8_t low) {
   return static_cast<uint16_t>((high << 8) | low);
 }
 
+// A time-slice release that only something arriving ends.
+inline constexpr uint32_t kWaitWithoutLimit = UINT32_MAX;
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -64,6 +67,9 @@ class Platform {
   // (SIGTERM, SIGINT, a local hang-up) are no longer acted on: the program is finishing
   // by itself.
   virtual void DosSetBreakCheck(bool enabled) = 0;
+  // DOS handle 2, standard error: a line for the sysop's log that the screen does not
+  // show (what a message leaves out: a host path, the system's reason).
+  virtual void DosWriteStandardError(std::string_view line) = 0;
 
   // Direct-video console: 80 x 25 cells of CP437 byte and attribute, teletype output.
   virtual void VideoWrite(std::string_view text) = 0;
@@ -89,12 +95,16 @@ class Platform {
   virtual void BiosSetCursorPosition(uint8_t row, uint8_t column) = 0;  // from 0
   virtual void BiosScrollClear(uint8_t attribute) = 0;  // the whole screen blank
   virtual void BiosWait(uint32_t microseconds) = 0;
+  // The BIOS timer (interrupt 1Ah) as milliseconds of a clock that only goes forward.
+  virtual uint32_t BiosTimerMs() = 0;
   // VGA character cell width, 8 or 9 dots.
   virtual void VgaSetCharWidth(uint8_t dots) = 0;
 
   // Multiplex interrupt 2Fh.
   virtual uint8_t MultiplexAnsiInstallCheck() = 0;  // AL after AX = 1A00h
-  virtual void MultiplexReleaseTimeSlice() = 0;     // AX = 1680h
+  // AX = 1680h: gives up the processor until something arrives for the program, or
+  // until longest_wait_ms have passed (kWaitWithoutLimit: no limit of the caller's).
+  virtual void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) = 0;
 
   // FOSSIL driver, interrupt 14h.
   virtual void FossilInterrupt(FossilRegisters& registers) = 0;

@@ -83,6 +83,7 @@ class PosixPlatform final : public Platform {
   }
   std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
   void DosSetBreakCheck(bool enabled) override;
+  void DosWriteStandardError(std::string_view line) override { console_.Note(line); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;
@@ -101,10 +102,11 @@ class PosixPlatform final : public Platform {
   void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
   void BiosScrollClear(uint8_t attribute) override;
   void BiosWait(uint32_t microseconds) override;
+  uint32_t BiosTimerMs() override;
   // The host's font has no cell width to set.
   void VgaSetCharWidth(uint8_t) override {}
   uint8_t MultiplexAnsiInstallCheck() override { return 0xFF; }
-  void MultiplexReleaseTimeSlice() override;
+  void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) override;
   void FossilInterrupt(FossilRegisters& registers) override;
 
  private:
@@ -136,6 +138,7 @@ class PosixPlatform final : public Platform {
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
+  std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
 LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {
@@ -318,12 +321,18 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) HandleSignals();
 }
 
+uint32_t PosixPlatform::BiosTimerMs() {
+  const auto elapsed = std::chrono::steady_clock::now() - started_;
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
 bool PosixPlatform::CallerByteWaiting() {
   // Only what the driver holds already; bytes still on the line wake the poll at once.
   return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting();
 }
 
-void PosixPlatform::MultiplexReleaseTimeSlice() {
+void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   HandleSignals();
   ServiceConsole();
   FlushOutput();
@@ -332,6 +341,7 @@ void PosixPlatform::MultiplexReleaseTimeSlice() {
   if (keyboard_.KeyWaiting() || console_key || CallerByteWaiting()) return;
 
   std::chrono::milliseconds timeout = kLongestTimeSlice;
+  if (longest_wait_ms < timeout.count()) timeout = std::chrono::milliseconds(longest_wait_ms);
   std::chrono::milliseconds escape{};
   if (keyboard_.EscapeDeadline(escape) && escape < timeout) timeout = escape;
   if (console_server_ && console_server_->EscapeDeadline(escape) && escape < timeout) timeout = escape;

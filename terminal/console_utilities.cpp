@@ -33,7 +33,9 @@ bool AnsiDriverPresent(Terminal& term) {
   return term.platform.MultiplexAnsiInstallCheck() == 0xFF;
 }
 
-void ReleaseTimeSlice(Terminal& term) { term.platform.MultiplexReleaseTimeSlice(); }
+void ReleaseTimeSlice(Terminal& term, uint32_t longest_wait_ms) {
+  term.platform.MultiplexReleaseTimeSlice(longest_wait_ms);
+}
 
 void BiosClearScreen(Terminal& term) {
   term.platform.BiosScrollClear(0x07);

@@ -62,7 +62,8 @@ void RestoreCursor(Terminal& term);
 void WaitMs(Terminal& term, uint16_t milliseconds);
 void SetCharWidth(Terminal& term, uint8_t dots);
 bool AnsiDriverPresent(Terminal& term);
-void ReleaseTimeSlice(Terminal& term);
+// Waits until something arrives, or at most longest_wait_ms.
+void ReleaseTimeSlice(Terminal& term, uint32_t longest_wait_ms = kWaitWithoutLimit);
 void BiosClearScreen(Terminal& term);
 void BiosGotoXY(Terminal& term, uint8_t x, uint8_t y);
 

@@ -27,7 +27,7 @@ TEST(PosixPlatformPty, KeysArriveRawAndTheTerminalIsPutBack) {
         std::string keys;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline && (keys.empty() || keys.back() != 'q')) {
-          platform->MultiplexReleaseTimeSlice();
+          platform->MultiplexReleaseTimeSlice(100);
           while (platform->KeyboardKeyWaiting()) keys.push_back(static_cast<char>(platform->KeyboardReadKey()));
         }
         [[maybe_unused]] ssize_t n = write(child.result_fd, keys.data(), keys.size());
@@ -49,7 +49,7 @@ TEST(PosixPlatformPty, LoneEscapeArrivesWithinTheTimeSlice) {
         std::string keys;
         int passes = 0;
         while (passes < 50 && keys.empty()) {
-          platform->MultiplexReleaseTimeSlice();
+          platform->MultiplexReleaseTimeSlice(100);
           ++passes;
           while (platform->KeyboardKeyWaiting()) keys.push_back(static_cast<char>(platform->KeyboardReadKey()));
         }
@@ -84,7 +84,7 @@ TEST(PosixPlatformPty, TerminationSignalEndsWithItsStatusAndPutsTheTerminalBack)
     int status = 0;
     try {
       kill(getpid(), SIGTERM);
-      for (int pass = 0; pass < 100; ++pass) platform->MultiplexReleaseTimeSlice();
+      for (int pass = 0; pass < 100; ++pass) platform->MultiplexReleaseTimeSlice(100);
     } catch (const ProgramExit& exit) {
       status = exit.status;
     }

@@ -109,7 +109,7 @@ TEST_F(PosixPlatformTest, TerminationSignalsEndTheProgramAtTheNextCall) {
     raise(c.signal_number);
     EXPECT_EQ(ExitStatus([&] { platform->VideoWrite("x"); }), c.status);
     raise(c.signal_number);
-    EXPECT_EQ(ExitStatus([&] { platform->MultiplexReleaseTimeSlice(); }), c.status);
+    EXPECT_EQ(ExitStatus([&] { platform->MultiplexReleaseTimeSlice(100); }), c.status);
   }
 }
 
@@ -146,7 +146,7 @@ TEST_F(PosixPlatformTest, SignalEndsAWaitPromptly) {
 TEST_F(PosixPlatformTest, IdleTimeSliceSleepsAtMostATenthOfASecond) {
   auto platform = Make();
   auto start = steady_clock::now();
-  platform->MultiplexReleaseTimeSlice();
+  platform->MultiplexReleaseTimeSlice(100);
   auto waited = steady_clock::now() - start;
   EXPECT_GE(waited, milliseconds{90});
   EXPECT_LT(waited, milliseconds{1000});
@@ -172,7 +172,7 @@ TEST_F(PosixPlatformTest, HangUpDropsTheCarrierWhileTheFossilIsOpen) {
   // A byte from the caller wakes the time slice at once.
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   auto start = steady_clock::now();
-  platform->MultiplexReleaseTimeSlice();
+  platform->MultiplexReleaseTimeSlice(100);
   EXPECT_LT(steady_clock::now() - start, milliseconds{90});
   status.ax = 0x0300;
   platform->FossilInterrupt(status);

@@ -104,12 +104,17 @@ void FakePlatform::BiosScrollClear(uint8_t attribute) {
   screen.cursor_column = column;
   screen.cursor_row = row;
 }
-void FakePlatform::BiosWait(uint32_t microseconds) { waits_us.push_back(microseconds); }
+void FakePlatform::BiosWait(uint32_t microseconds) {
+  waits_us.push_back(microseconds);
+  clock_ms += microseconds / 1000;
+}
 void FakePlatform::VgaSetCharWidth(uint8_t dots) { char_widths.push_back(dots); }
 uint8_t FakePlatform::MultiplexAnsiInstallCheck() { return ansi_check_al; }
-void FakePlatform::MultiplexReleaseTimeSlice() {
+void FakePlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   ++time_slices;
+  time_slice_limits.push_back(longest_wait_ms);
   if (on_time_slice) on_time_slice(*this);
+  if (longest_wait_ms != kWaitWithoutLimit) clock_ms += longest_wait_ms;
 }
 void FakePlatform::FossilInterrupt(FossilRegisters& registers) { fossil.Answer(registers); }
 

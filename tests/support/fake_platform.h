@@ -36,9 +36,14 @@ class FakePlatform : public Platform {
   ScreenModel screen;
   std::string con_bytes;             // bytes written to the CON device
   std::vector<std::string> messages; // VideoMessage lines
+  std::vector<std::string> standard_error;  // DosWriteStandardError lines
   std::deque<uint8_t> keys;          // local keyboard, read in order
   std::vector<uint32_t> waits_us;    // BiosWait requests
   uint32_t time_slices = 0;
+  std::vector<uint32_t> time_slice_limits;  // longest_wait_ms of every release
+  // The BIOS timer. Nothing sleeps: a wait moves it on by its length, and a time-slice
+  // release with a limit by the limit, as if nothing had come meanwhile.
+  uint32_t clock_ms = 0;
   uint16_t cursor_shape = 0x0607;
   std::vector<uint8_t> char_widths;
   uint8_t ansi_check_al = 0xFF;
@@ -56,6 +61,7 @@ class FakePlatform : public Platform {
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
+  void DosWriteStandardError(std::string_view line) override { standard_error.emplace_back(line); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;
@@ -74,9 +80,10 @@ class FakePlatform : public Platform {
   void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
   void BiosScrollClear(uint8_t attribute) override;
   void BiosWait(uint32_t microseconds) override;
+  uint32_t BiosTimerMs() override { return clock_ms; }
   void VgaSetCharWidth(uint8_t dots) override;
   uint8_t MultiplexAnsiInstallCheck() override;
-  void MultiplexReleaseTimeSlice() override;
+  void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) override;
   void FossilInterrupt(FossilRegisters& registers) override;
 
   // The text of a screen row (1-based), trailing blanks kept.
