@@ -108,6 +108,17 @@ struct DecoderState {
   bool LocalKeySeen = false;
 };
 
+// How the node menu's second record names the choice: group and area (RA's own form),
+// or the area alone, for hosts that take the group from the area's record.
+enum class HandBackForm : uint8_t { GroupArea, AreaOnly };
+
+// VANTO_IDLE_LIMIT: with no key for LimitMs the door hands back as ESC ESC does.
+struct IdleWatch {
+  uint32_t LimitMs = 0;    // 0: no limit
+  uint32_t LastKeyMs = 0;  // the BIOS timer at the last key (or the loop's start)
+  bool Warned = false;     // the BEL before the limit has gone out
+};
+
 // Everything the door settles at start-up and keeps for the run.
 struct DoorContext {
   explicit DoorContext(Platform& p) : platform(p), term{p} {}
@@ -128,6 +139,8 @@ struct DoorContext {
   Catalogue catalogue;
   SelectionState selection;
   DecoderState decoder;
+  HandBackForm handback_form = HandBackForm::GroupArea;
+  IdleWatch idle;
   bool PanelBlank = false;
   bool StatsShown = false;
 };

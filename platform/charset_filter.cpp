@@ -16,6 +16,10 @@ void AppendCp437AsUtf8(std::string& out, std::string_view cp437) {
   }
 }
 
+void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
+  AppendCp437AsUtf8(out, cp437);
+}
+
 void Utf8InputDecoder::Feed(std::string_view utf8, std::string& out) {
   for (char c : utf8) {
     char32_t character = 0;

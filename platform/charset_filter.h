@@ -14,6 +14,12 @@ namespace vanto {
 // from 80h up goes as its glyph.
 void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
 
+// The door's stream to a UTF-8 caller, converted piece by piece as the driver hands
+// it out: the state carries what a piece leaves open to the next.
+struct Utf8OutputEncoder {
+  void Encode(std::string_view cp437, std::string& out);
+};
+
 // The caller's UTF-8 input as CP437 bytes, a character split anywhere across reads.
 // A character with no CP437 byte is dropped, and so is a glyph that CP437 shows only
 // in place of a control byte (a typed "←" must not become Esc).

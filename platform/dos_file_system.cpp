@@ -317,4 +317,10 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   return dos::kOk;
 }
 
+std::string DosFileSystem::TrueName(const std::string& path) const {
+  const ResolvedPath resolved = ResolveDosPath(path, environment_);
+  if (resolved.error != dos::kOk || resolved.host_path.empty()) return path;
+  return resolved.host_path;
+}
+
 }  // namespace vanto

@@ -53,6 +53,7 @@ struct FossilDriver::Channel {
   bool carrier = true;
   TelnetFilter telnet_filter;
   Utf8InputDecoder utf8_decoder;
+  Utf8OutputEncoder utf8_encoder;
   std::string transmit;   // the door's bytes, not yet converted for the wire
   std::string wire;       // converted bytes being handed to the channel
   size_t wire_sent = 0;   // of wire
@@ -76,7 +77,7 @@ struct FossilDriver::Channel {
     }
     std::string converted;
     if (utf8) {
-      AppendCp437AsUtf8(converted, transmit);
+      utf8_encoder.Encode(transmit, converted);
     } else {
       converted = std::move(transmit);
     }

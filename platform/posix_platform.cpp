@@ -84,6 +84,7 @@ class PosixPlatform final : public Platform {
   std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
   void DosSetBreakCheck(bool enabled) override;
   void DosWriteStandardError(std::string_view line) override { console_.Note(line); }
+  std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;

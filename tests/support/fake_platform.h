@@ -62,6 +62,7 @@ class FakePlatform : public Platform {
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
   void DosWriteStandardError(std::string_view line) override { standard_error.emplace_back(line); }
+  std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;
