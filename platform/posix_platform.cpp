@@ -144,7 +144,7 @@ class PosixPlatform final : public Platform {
 
 LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {
   LocalConsoleOptions console;
-  console.interactive = isatty(STDOUT_FILENO) == 1;
+  console.interactive = options.drawn_console && isatty(STDOUT_FILENO) == 1;
   console.raw_keyboard = options.with_keyboard;
   console.message_fd = STDERR_FILENO;
   console.drawing_started = [&signals](std::string_view reset) { signals.SetFatalReset(reset); };

@@ -14,6 +14,9 @@ namespace vanto {
 struct PosixPlatformOptions {
   bool with_fossil = true;    // the door; the indexer has no serial link
   bool with_keyboard = true;  // the door reads keys; the indexer never does
+  // false: the console is never drawn, even on a terminal (a command-line tool that
+  // prints its own lines)
+  bool drawn_console = true;
 };
 
 std::unique_ptr<Platform> MakePosixPlatform(const PosixPlatformOptions& options);
