@@ -15,14 +15,35 @@ std::string Unsigned(uint16_t value) { return FormatNumber(value, 0); }
 }  // namespace
 
 std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
-                            uint16_t area) {
-  std::string command;
-  if (kind == CatalogueKind::FileAreas)
-    command = settings.FileMenuName + " /FG=" + Unsigned(group) + " /F=" + Unsigned(area);
-  else
-    command = settings.MessageMenuName + " /MG=" + Unsigned(group) + " /M=" + Unsigned(area);
+                            uint16_t area, HandBackForm form) {
+  const bool files = kind == CatalogueKind::FileAreas;
+  std::string command = files ? settings.FileMenuName : settings.MessageMenuName;
+  if (form == HandBackForm::GroupArea) command += (files ? " /FG=" : " /MG=") + Unsigned(group);
+  command += (files ? " /F=" : " /M=") + Unsigned(area);
   if (command.size() > kMenuDataCapacity) command.resize(kMenuDataCapacity);
   return command;
+}
+
+std::optional<HandBackForm> ParseHandBackForm(std::string_view value) {
+  std::string lower(value);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "group-area") return HandBackForm::GroupArea;
+  if (lower == "area") return HandBackForm::AreaOnly;
+  return std::nullopt;
+}
+
+void ReadHandBackForm(DoorContext& door) {
+  door.handback_form = HandBackForm::GroupArea;
+  std::optional<std::string> value = door.platform.DosGetEnvironment("VANTO_HANDBACK");
+  if (!value) return;
+  if (std::optional<HandBackForm> form = ParseHandBackForm(*value)) {
+    door.handback_form = *form;
+    return;
+  }
+  door.platform.DosWriteStandardError("vanto: VANTO_HANDBACK=\"" + *value +
+                                      "\" is neither \"group-area\" nor \"area\";"
+                                      " the hand-back names group and area");
 }
 
 std::string NodeMenuPath(const SystemPaths& paths, uint16_t node) {
@@ -46,7 +67,8 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   std::vector<uint8_t> old_bytes = ReadFilePrefix(door.platform, kDoorFileErrors, path,
                                                   kHandBackBytes, OpenMode::ReadOnly);
   std::vector<uint8_t> records =
-      RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area));
+      RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area,
+                                                    door.handback_form));
   // From here on the door finishes by itself: a termination request that comes now
   // must not end it with a signal's status after the menu has been handed back.
   door.platform.DosSetBreakCheck(false);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door_types.h"
@@ -13,10 +15,16 @@ namespace vanto {
 
 inline constexpr size_t kHandBackBytes = 2 * kMenuRecordSize;  // records 1 and 2
 
-// "FILEMENU /FG=3 /F=17" or "MSGMENU /MG=3 /M=17", cut to the 135 characters the
-// command field holds.
+// "FILEMENU /FG=3 /F=17" or "MSGMENU /MG=3 /M=17"; in the area-only form "FILEMENU /F=17"
+// or "MSGMENU /M=17". Cut to the 135 characters the command field holds.
 std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
-                            uint16_t area);
+                            uint16_t area, HandBackForm form = HandBackForm::GroupArea);
+// The form a VANTO_HANDBACK value names: "group-area" or "area", in any case; nullopt
+// for anything else.
+std::optional<HandBackForm> ParseHandBackForm(std::string_view value);
+// Settles door.handback_form from VANTO_HANDBACK. Unset gives the group-and-area form;
+// an unknown value gives it too, with a line on standard error that names the value.
+void ReadHandBackForm(DoorContext& door);
 // MenuPath + "VANTO-<node>.MNU".
 std::string NodeMenuPath(const SystemPaths& paths, uint16_t node);
 // Records 1 and 2 as they go back: the old bytes (missing ones zero), record 2's type

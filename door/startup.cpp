@@ -79,6 +79,8 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   SystemPaths& paths = door.paths;
 
   paths.HomeDirectory = arguments.empty() ? std::string() : DirectoryPart(arguments[0]);
+  // First of all, so that a line about the setting comes before any stop's message.
+  ReadHandBackForm(door);
 
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");

@@ -1,6 +1,7 @@
-// The hand-back's menu records over any old menu file and any menu names: the command
-// fits its field and begins with the menu's name, record 2 is a command entry holding
-// it, and every other byte of the two records is carried through (zero past the file).
+// The hand-back's menu records over any old menu file, any menu names and both forms:
+// the command fits its field and begins with the menu's name, record 2 is a command
+// entry holding it, and every other byte of the two records is carried through (zero
+// past the file).
 #include "door/hand_back.h"
 #include "fuzz/fuzz_support.h"
 
@@ -10,10 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DoorSettings settings;
   settings.FileMenuName = input.TakeText(input.Byte());
   settings.MessageMenuName = input.TakeText(input.Byte());
-  const auto kind = input.Byte() % 2 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
+  const uint8_t choice = input.Byte();  // bit 0 the kind, bit 1 the form
+  const auto kind = choice & 1 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
+  const auto form = choice & 2 ? HandBackForm::AreaOnly : HandBackForm::GroupArea;
   const uint16_t group = input.Word();
   const uint16_t area = input.Word();
-  const std::string command = HandBackCommand(settings, kind, group, area);
+  const std::string command = HandBackCommand(settings, kind, group, area, form);
   const std::string& menu = kind == CatalogueKind::FileAreas ? settings.FileMenuName : settings.MessageMenuName;
   FUZZ_CHECK(command.size() <= kMenuDataCapacity);
   FUZZ_CHECK(command.compare(0, std::min(menu.size(), kMenuDataCapacity), menu, 0, kMenuDataCapacity) == 0);

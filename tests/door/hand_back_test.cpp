@@ -1,6 +1,7 @@
 // The hand-back: the command text, and the node's menu file rewritten byte for byte.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "door/hand_back.h"
@@ -10,34 +11,43 @@ namespace vanto::testing {
 namespace {
 
 TEST(HandBackCommand, Text) {
-  DoorSettings settings;
-  settings.FileMenuName = "FILEMENU";
-  settings.MessageMenuName = "MSGMENU";
+  constexpr auto kFiles = CatalogueKind::FileAreas;
+  constexpr auto kMessages = CatalogueKind::MessageAreas;
+  constexpr auto kBoth = HandBackForm::GroupArea;
+  constexpr auto kArea = HandBackForm::AreaOnly;
+  const std::string m130(130, 'M');
   struct Case {
     const char* name;
+    std::string menu;  // both menus' name
     CatalogueKind kind;
+    HandBackForm form;
     uint16_t group, area;
     std::string text;
   };
   const Case cases[] = {
-      {"file areas", CatalogueKind::FileAreas, 3, 17, "FILEMENU /FG=3 /F=17"},
-      {"message areas", CatalogueKind::MessageAreas, 3, 17, "MSGMENU /MG=3 /M=17"},
-      {"zero", CatalogueKind::FileAreas, 0, 0, "FILEMENU /FG=0 /F=0"},
-      {"largest numbers", CatalogueKind::MessageAreas, 65535, 65535,
-       "MSGMENU /MG=65535 /M=65535"},
+      {"file areas", "FILEMENU", kFiles, kBoth, 3, 17, "FILEMENU /FG=3 /F=17"},
+      {"message areas", "MSGMENU", kMessages, kBoth, 3, 17, "MSGMENU /MG=3 /M=17"},
+      {"file area alone", "FILEMENU", kFiles, kArea, 3, 17, "FILEMENU /F=17"},
+      {"message area alone", "MSGMENU", kMessages, kArea, 3, 17, "MSGMENU /M=17"},
+      {"zero", "FILEMENU", kFiles, kBoth, 0, 0, "FILEMENU /FG=0 /F=0"},
+      {"zero alone", "MSGMENU", kMessages, kArea, 0, 0, "MSGMENU /M=0"},
+      {"largest numbers", "MSGMENU", kMessages, kBoth, 65535, 65535, "MSGMENU /MG=65535 /M=65535"},
+      {"largest alone", "FILEMENU", kFiles, kArea, 65535, 65535, "FILEMENU /F=65535"},
+      // A long name leaves no room for the numbers: the text is cut to 135.
+      {"130 characters, both", m130, kFiles, kBoth, 3, 17, m130 + " /FG="},
+      {"130 characters, area alone, fits", m130, kFiles, kArea, 3, 9, m130 + " /F=9"},
+      {"130 characters, area alone, cut", m130, kMessages, kArea, 3, 17, m130 + " /M=1"},
+      {"200 characters", std::string(200, 'M'), kFiles, kArea, 3, 17, std::string(135, 'M')},
+      {"empty name", "", kFiles, kBoth, 1, 2, " /FG=1 /F=2"},
+      {"empty name alone", "", kMessages, kArea, 1, 2, " /M=2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(HandBackCommand(settings, c.kind, c.group, c.area), c.text);
+    DoorSettings settings;
+    settings.FileMenuName = c.menu;
+    settings.MessageMenuName = c.menu;
+    EXPECT_EQ(HandBackCommand(settings, c.kind, c.group, c.area, c.form), c.text);
   }
-  // A long menu name leaves no room for the numbers: cut to 135.
-  settings.FileMenuName = std::string(130, 'M');
-  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 3, 17),
-            std::string(130, 'M') + " /FG=");
-  settings.FileMenuName = std::string(200, 'M');
-  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 3, 17), std::string(135, 'M'));
-  settings.FileMenuName = "";
-  EXPECT_EQ(HandBackCommand(settings, CatalogueKind::FileAreas, 1, 2), " /FG=1 /F=2");
 }
 
 TEST(HandBackCommand, MenuPath) {
@@ -83,25 +93,35 @@ class HandBackTest : public ::testing::Test {
   }
 };
 
-// Enter and ESC ESC, file and message mode, on files longer and shorter than two
-// records.
+// Enter and ESC ESC, file and message mode, both forms, on files longer and shorter
+// than two records.
 TEST_F(HandBackTest, MenuFileByteForByte) {
+  constexpr auto kBoth = HandBackForm::GroupArea;
+  constexpr auto kArea = HandBackForm::AreaOnly;
   struct Case {
     const char* name;
     size_t size;
     CatalogueKind kind;
+    HandBackForm form;
     std::string keys;
     std::string command;
   };
   const Case cases[] = {
-      {"Enter, 1000 bytes", 1000, CatalogueKind::FileAreas, "\r", "FILEMENU /FG=3 /F=17"},
-      {"ESC ESC, 1000 bytes", 1000, CatalogueKind::FileAreas, "\x1B\x1B",
+      {"Enter, 1000 bytes", 1000, CatalogueKind::FileAreas, kBoth, "\r", "FILEMENU /FG=3 /F=17"},
+      {"ESC ESC, 1000 bytes", 1000, CatalogueKind::FileAreas, kBoth, "\x1B\x1B",
        "FILEMENU /FG=8 /F=99"},
-      {"Enter, 500 bytes", 500, CatalogueKind::MessageAreas, "\r", "MSGMENU /MG=3 /M=17"},
-      {"ESC ESC, 500 bytes", 500, CatalogueKind::MessageAreas, "\x1B\x1B",
+      {"Enter, 500 bytes", 500, CatalogueKind::MessageAreas, kBoth, "\r", "MSGMENU /MG=3 /M=17"},
+      {"ESC ESC, 500 bytes", 500, CatalogueKind::MessageAreas, kBoth, "\x1B\x1B",
        "MSGMENU /MG=6 /M=44"},
-      {"exactly two records", 928, CatalogueKind::FileAreas, "\r", "FILEMENU /FG=3 /F=17"},
-      {"empty file", 0, CatalogueKind::FileAreas, "\x1B\x1B", "FILEMENU /FG=8 /F=99"},
+      {"exactly two records", 928, CatalogueKind::FileAreas, kBoth, "\r", "FILEMENU /FG=3 /F=17"},
+      {"empty file", 0, CatalogueKind::FileAreas, kBoth, "\x1B\x1B", "FILEMENU /FG=8 /F=99"},
+      {"area alone: Enter, files", 1000, CatalogueKind::FileAreas, kArea, "\r", "FILEMENU /F=17"},
+      {"area alone: ESC ESC, files", 500, CatalogueKind::FileAreas, kArea, "\x1B\x1B",
+       "FILEMENU /F=99"},
+      {"area alone: Enter, messages", 500, CatalogueKind::MessageAreas, kArea, "\r",
+       "MSGMENU /M=17"},
+      {"area alone: ESC ESC, messages", 1000, CatalogueKind::MessageAreas, kArea, "\x1B\x1B",
+       "MSGMENU /M=44"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,6 +130,7 @@ TEST_F(HandBackTest, MenuFileByteForByte) {
     door.door.catalogue = s.door.catalogue;
     door.door.caller = s.door.caller;
     door.door.Kind = c.kind;
+    door.door.handback_form = c.form;
     door.Select(1);
     door.door.selection.Focus = ListFocus::AreaPane;
     door.door.selection.SelectedArea = 2;
@@ -151,10 +172,67 @@ TEST_F(HandBackTest, TerminationRequestsAreHeldFromTheReplacementOn) {
 }
 
 TEST_F(HandBackTest, FullCommandField) {
-  s.WriteMenu(Pattern(1000));
-  s.door.settings.FileMenuName = std::string(130, 'M');
-  HandBack(s.door, 3, 17);
-  EXPECT_EQ(ReadBytes(s.MenuFile()), Expected(Pattern(1000), std::string(130, 'M') + " /FG="));
+  const std::string m130(130, 'M');
+  struct Case {
+    HandBackForm form;
+    uint16_t area;
+    std::string command;
+  };
+  const Case cases[] = {
+      {HandBackForm::GroupArea, 17, m130 + " /FG="},
+      {HandBackForm::AreaOnly, 9, m130 + " /F=9"},  // 135: whole
+      {HandBackForm::AreaOnly, 17, m130 + " /F=1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    s.WriteMenu(Pattern(1000));
+    s.door.settings.FileMenuName = m130;
+    s.door.handback_form = c.form;
+    HandBack(s.door, 3, c.area);
+    EXPECT_EQ(ReadBytes(s.MenuFile()), Expected(Pattern(1000), c.command));
+  }
+}
+
+// VANTO_HANDBACK picks the form; an unknown value says so on standard error and keeps
+// the group and the area.
+TEST(HandBackSetting, FromTheEnvironment) {
+  struct Case {
+    std::optional<std::string> value;
+    HandBackForm form;
+    std::string line;  // on standard error, empty for none
+  };
+  const Case cases[] = {
+      {std::nullopt, HandBackForm::GroupArea, ""},
+      {"group-area", HandBackForm::GroupArea, ""},
+      {"area", HandBackForm::AreaOnly, ""},
+      {"AREA", HandBackForm::AreaOnly, ""},
+      {"Group-Area", HandBackForm::GroupArea, ""},
+      {"areas", HandBackForm::GroupArea,
+       "vanto: VANTO_HANDBACK=\"areas\" is neither \"group-area\" nor \"area\"; "
+       "the hand-back names group and area"},
+      {"", HandBackForm::GroupArea,
+       "vanto: VANTO_HANDBACK=\"\" is neither \"group-area\" nor \"area\"; "
+       "the hand-back names group and area"},
+      {" area", HandBackForm::GroupArea,
+       "vanto: VANTO_HANDBACK=\" area\" is neither \"group-area\" nor \"area\"; "
+       "the hand-back names group and area"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.value_or("<unset>"));
+    FakePlatform platform;
+    if (c.value) platform.environment["VANTO_HANDBACK"] = *c.value;
+    DoorContext door(platform);
+    door.handback_form = HandBackForm::AreaOnly;  // settled afresh
+    ReadHandBackForm(door);
+    EXPECT_EQ(door.handback_form, c.form);
+    if (c.line.empty()) {
+      EXPECT_TRUE(platform.standard_error.empty());
+    } else {
+      ASSERT_EQ(platform.standard_error.size(), 1u);
+      EXPECT_EQ(platform.standard_error[0], c.line);
+    }
+    EXPECT_TRUE(platform.messages.empty()) << "nothing on the screen";
+  }
 }
 
 // The menu file is replaced whole: when that fails, the old one stays as it was and
