@@ -2,6 +2,7 @@
 // goes out as UTF-8 and the caller's UTF-8 typing comes back as CP437 bytes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -9,14 +10,27 @@
 
 namespace vanto {
 
-// CP437 bytes as UTF-8 for the caller's terminal. ASCII, control bytes and escape
-// sequences included, goes as it stands, so the terminal still obeys them; every byte
-// from 80h up goes as its glyph.
-void AppendCp437AsUtf8(std::string& out, std::string_view cp437);
-
 // The door's stream to a UTF-8 caller, converted piece by piece as the driver hands
-// it out: the state carries what a piece leaves open to the next.
+// it out; a control sequence may be cut anywhere between pieces.
+//   - Every byte that a CP437 screen shows as a glyph goes as that glyph, 01h-1Fh and
+//     7Fh included. BEL, BS, HT, LF, CR, ESC and the bytes of escape and control
+//     sequences stay as they are, and so does NUL, which a CP437 terminal ignores too.
+//   - SGR 2 goes as 22: a DOS driver ignores it, today's terminals would draw faint.
+//   - ESC[2J is followed by ESC[H: the DOS driver homes the cursor on a clear and the
+//     door relies on it; today's terminals leave the cursor where it was.
 struct Utf8OutputEncoder {
+  enum class State : uint8_t {
+    Ground,
+    Escape,              // after ESC
+    EscapeIntermediate,  // ESC ( B and the like, up to their final byte
+    ControlSequence,     // after ESC [: parameters held until the final byte
+    PassingSequence,     // a control sequence too long to hold, sent as it stands
+  };
+  State state = State::Ground;
+  // The parameter and intermediate bytes of the control sequence under way; ESC [ is
+  // already out.
+  std::string held;
+
   void Encode(std::string_view cp437, std::string& out);
 };
 
