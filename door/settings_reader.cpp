@@ -1,5 +1,6 @@
 #include "door/settings_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,6 +15,7 @@ constexpr int kCtrlZ = 0x1A;
 constexpr int kCr = '\r';
 constexpr int kLf = '\n';
 constexpr size_t kMaxText = 255;
+constexpr int64_t kIntegerCap = int64_t{1} << 40;  // far beyond any range checked
 
 // Discards the rest of the current line and its line end (CR LF, CR or LF).
 void SkipLine(SettingsScanner& s) {
@@ -64,6 +66,13 @@ struct DosByteStream {
   }
 };
 
+// The line on standard error that says where a settings file holds a bad number.
+std::string BadNumberLine(const std::string& path, const ScannedNumber& scanned) {
+  const std::string name(path.substr(DirectoryPart(path).size()));
+  return "vanto: " + name + " line " + std::to_string(scanned.line) + ": \"" +
+         scanned.line_text + "\": the first word is not a number from 0 to 255";
+}
+
 template <typename Fill>
 void ReadSettingsFile(DoorContext& door, const std::string& path, Fill fill) {
   Platform& platform = door.platform;
@@ -71,16 +80,22 @@ void ReadSettingsFile(DoorContext& door, const std::string& path, Fill fill) {
   DosByteStream stream{platform, handle, path};
   SettingsScanner scanner{[&stream] { return stream.Read(); }};
   auto number = [&]() -> uint8_t {
-    std::optional<uint8_t> value = ScanNumber(scanner);
-    if (!value) {
+    ScannedNumber scanned = ScanNumber(scanner);
+    if (!scanned.value) {
       platform.DosClose(handle);
-      FatalFileError(platform, kDoorFileErrors, dos::kMalformedNumber, path);
+      FatalFileError(platform, kDoorFileErrors, dos::kMalformedNumber, path,
+                     BadNumberLine(path, scanned));
     }
-    return *value;
+    return *scanned.value;
   };
   auto text = [&] { return ScanText(scanner); };
   fill(number, text);
   CloseOrDie(platform, kDoorFileErrors, handle, path);
+}
+
+// Keeps the first bytes of a line for a report, and one more to tell that it was cut.
+void KeepShown(std::string& shown, int c) {
+  if (shown.size() <= kShownLineText) shown.push_back(static_cast<char>(c));
 }
 
 }  // namespace
@@ -102,47 +117,86 @@ int SettingsScanner::Peek() {
 
 int SettingsScanner::Next() {
   int c = Peek();
-  if (c >= 0) peeked = -2;
+  if (c < 0) return c;
+  peeked = -2;
+  if (c == kCr || (c == kLf && !after_cr)) ++line;
+  after_cr = c == kCr;
   return c;
 }
 
-std::optional<int64_t> ParseInteger(std::string_view word) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
-    negative = word[i] == '-';
-    ++i;
+void IntegerWord::Feed(char c) {
+  const int digit = HexValue(c);
+  switch (stage) {
+    case Stage::Start:
+      if (c == '+' || c == '-') {
+        negative = c == '-';
+        stage = Stage::Signed;
+        return;
+      }
+      [[fallthrough]];
+    case Stage::Signed:
+      if (c == '$') {
+        base = 16;
+        stage = Stage::Dollar;
+        return;
+      }
+      [[fallthrough]];
+    case Stage::Dollar:
+    case Stage::Digits:
+      if (digit < 0 || digit >= base) break;
+      magnitude = std::min(magnitude * base + digit, kIntegerCap);
+      stage = Stage::Digits;
+      return;
+    case Stage::Malformed:
+      return;
   }
-  int base = 10;
-  if (i < word.size() && word[i] == '$') {
-    base = 16;
-    ++i;
-  }
-  if (i == word.size()) return std::nullopt;
-  constexpr int64_t kCap = int64_t{1} << 40;  // far beyond any range checked
-  int64_t value = 0;
-  for (; i < word.size(); ++i) {
-    int digit = HexValue(word[i]);
-    if (digit < 0 || digit >= base) return std::nullopt;
-    value = value * base + digit;
-    if (value > kCap) value = kCap;
-  }
-  return negative ? -value : value;
+  stage = Stage::Malformed;
 }
 
-std::optional<uint8_t> ScanNumber(SettingsScanner& s) {
-  while (s.Peek() >= 0 && s.Peek() <= 0x20) s.Next();
-  if (s.Peek() < 0) return uint8_t{0};
-  std::string word;
-  while (s.Peek() > 0x20) {
-    // A word longer than any number is malformed anyway; keep it bounded.
-    if (word.size() < 64) word.push_back(static_cast<char>(s.Next()));
-    else s.Next();
+std::optional<int64_t> IntegerWord::Value() const {
+  if (stage != Stage::Digits) return std::nullopt;
+  return negative ? -magnitude : magnitude;
+}
+
+std::optional<int64_t> ParseInteger(std::string_view word) {
+  IntegerWord integer;
+  for (char c : word) integer.Feed(c);
+  return integer.Value();
+}
+
+ScannedNumber ScanNumber(SettingsScanner& s) {
+  ScannedNumber scanned;
+  std::string shown;  // the word's line from its start
+  while (s.Peek() >= 0 && s.Peek() <= 0x20) {
+    int c = s.Next();
+    if (c == kCr || c == kLf) shown.clear();
+    else KeepShown(shown, c);
   }
+  if (s.Peek() < 0) {
+    scanned.value = 0;
+    return scanned;
+  }
+  const uint32_t line = s.line;
+  IntegerWord word;
+  while (s.Peek() > 0x20) {
+    int c = s.Next();
+    word.Feed(static_cast<char>(c));
+    KeepShown(shown, c);
+  }
+  for (int c = s.Peek(); c >= 0 && c != kCr && c != kLf; c = s.Peek()) KeepShown(shown, s.Next());
   SkipLine(s);
-  std::optional<int64_t> value = ParseInteger(word);
-  if (!value || *value < 0 || *value > 255) return std::nullopt;
-  return static_cast<uint8_t>(*value);
+  std::optional<int64_t> value = word.Value();
+  if (value && *value >= 0 && *value <= 255) {
+    scanned.value = static_cast<uint8_t>(*value);
+    return scanned;
+  }
+  scanned.line = line;
+  if (shown.size() > kShownLineText) {
+    shown.resize(kShownLineText);
+    shown += "...";
+  }
+  scanned.line_text = std::move(shown);
+  return scanned;
 }
 
 std::string ScanText(SettingsScanner& s) {

@@ -6,7 +6,7 @@
 namespace vanto {
 
 void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
-                    const std::string& path) {
+                    const std::string& path, std::string_view detail) {
   std::string line(style.prefix);
   line += style.wording;
   line += ' ';
@@ -16,6 +16,7 @@ void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
   line += ' ';
   line += path;
   platform.VideoMessage(line);
+  if (!detail.empty()) platform.DosWriteStandardError(detail);
   throw ProgramExit{error};
 }
 

@@ -22,9 +22,10 @@ inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "
 inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei"};
 
 // Writes the one-line report naming the error number and the file, then ends the
-// program with that number as exit status.
+// program with that number as exit status. A detail (where in the file, and why) goes
+// to standard error after the report.
 [[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
-                                 const std::string& path);
+                                 const std::string& path, std::string_view detail = {});
 
 // Everything up to and including the last separator or drive colon; empty otherwise.
 std::string DirectoryPart(std::string_view program_path);

@@ -18,8 +18,9 @@ SettingsScanner ScannerOver(const std::string& text, size_t& position) {
 }
 
 TEST(SettingsScanner, Numbers) {
+  const std::string zeros(70, '0');
   struct Case {
-    const char* text;
+    std::string text;
     std::optional<uint8_t> value;
   };
   const Case cases[] = {
@@ -28,13 +29,51 @@ TEST(SettingsScanner, Numbers) {
       {"", 0},               {"\x1A" "7", 0},      {"7;\r\n", std::nullopt},
       {"x7", std::nullopt},  {"256", std::nullopt}, {"-1", std::nullopt}, {"$", std::nullopt},
       {"+", std::nullopt},   {"$1G", std::nullopt}, {"99999999999999999999999", std::nullopt},
+      {"+-1", std::nullopt}, {"$-1", std::nullopt}, {"1$", std::nullopt}, {"-$0", 0},
+      {"$$1", std::nullopt}, {"$ff", 255},
+      // A number is its whole word, however long.
+      {zeros + "x", std::nullopt}, {zeros + "7", 7}, {"$" + zeros + "FF", 255},
+      {"-" + zeros, 0},            {zeros + "256", std::nullopt},
+      {std::string(100000, '9'), std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string text = c.text;
+    SCOPED_TRACE(c.text.substr(0, 80));
     size_t position = 0;
-    SettingsScanner scanner = ScannerOver(text, position);
-    EXPECT_EQ(ScanNumber(scanner), c.value);
+    SettingsScanner scanner = ScannerOver(c.text, position);
+    EXPECT_EQ(ScanNumber(scanner).value, c.value);
+  }
+}
+
+// A bad number is reported with its line as an editor counts it, and the line's text.
+TEST(SettingsScanner, WhereABadNumberStands) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int numbers_before;  // good numbers read first
+    uint32_t line;
+    std::string line_text;
+  };
+  const Case cases[] = {
+      {"first line", "x7\r\n", 0, 1, "x7"},
+      {"after empty lines", "1\r\n\r\n\r\n  7; remark\r\n2\r\n", 1, 4, "  7; remark"},
+      {"lone LF", "1\n\n256\n", 1, 3, "256"},
+      {"lone CR", "1\r\r-1\r", 1, 3, "-1"},
+      {"rest of the line ignored first", "1 x\r\n2 x\r\n$G\tthe tab stays", 2, 3,
+       "$G\tthe tab stays"},
+      {"at the end without a line end", "5\r\n9x", 1, 2, "9x"},
+      {"a long line is cut", std::string(70, '0') + "x", 0, 1, std::string(60, '0') + "..."},
+      {"60 characters are whole", std::string(59, '0') + "x", 0, 1,
+       std::string(59, '0') + "x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t position = 0;
+    SettingsScanner scanner = ScannerOver(c.text, position);
+    for (int i = 0; i < c.numbers_before; ++i) ASSERT_TRUE(ScanNumber(scanner).value);
+    ScannedNumber bad = ScanNumber(scanner);
+    EXPECT_FALSE(bad.value);
+    EXPECT_EQ(bad.line, c.line);
+    EXPECT_EQ(bad.line_text, c.line_text);
   }
 }
 
@@ -42,7 +81,7 @@ TEST(SettingsScanner, NumberDiscardsItsLineAndTextsKeepTheirs) {
   std::string text = "3 and more\r\n  FILE MENU  \r\n\r\n" + std::string(300, 'A') + "\r\nNEXT\r\n";
   size_t position = 0;
   SettingsScanner scanner = ScannerOver(text, position);
-  EXPECT_EQ(ScanNumber(scanner), 3);
+  EXPECT_EQ(ScanNumber(scanner).value, 3);
   EXPECT_EQ(ScanText(scanner), "  FILE MENU  ");
   EXPECT_EQ(ScanText(scanner), "");  // an empty line makes an empty text
   EXPECT_EQ(ScanText(scanner), std::string(255, 'A'));
@@ -95,17 +134,41 @@ TEST_F(SettingsFiles, ColoursDefaultWithoutFileAndZeroPastItsEnd) {
   EXPECT_EQ(door.colours.StatsBg, 0);
 }
 
-TEST_F(SettingsFiles, MalformedNumberIsFatal106NamingTheFile) {
-  Cfg("1\r\n7;\r\n");
-  try {
-    ReadDoorSettings(door);
-    FAIL() << "no exit";
-  } catch (const ProgramExit& exit) {
-    EXPECT_EQ(exit.status, 106);
+// The report on the screen names the file; standard error adds the line after it.
+TEST_F(SettingsFiles, MalformedNumberIsFatal106NamingTheFileAndTheLine) {
+  struct Case {
+    const char* name;
+    bool colours;
+    std::string text;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"VANTO.CFG", false, "1\r\n7;\r\n",
+       "vanto: VANTO.CFG line 2: \"7;\": the first word is not a number from 0 to 255"},
+      {"VANTO.CFG after skipped lines and texts", false,
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nFILES\r\nMSGS\r\n\r\n\r\n11\r\n"
+       "x12 the row\r\n",
+       "vanto: VANTO.CFG line 14: \"x12 the row\": the first word is not a number from 0 to 255"},
+      {"VANTO.COL", true, "15\n0\n\n$100\n",
+       "vanto: VANTO.COL line 4: \"$100\": the first word is not a number from 0 to 255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform p;
+    DoorContext d{p};
+    d.paths.HomeDirectory = door.paths.HomeDirectory;
+    const std::string file = c.colours ? "VANTO.COL" : "VANTO.CFG";
+    WriteText(temp.path() / file, c.text);
+    try {
+      c.colours ? ReadColourTable(d) : ReadDoorSettings(d);
+      FAIL() << "no exit";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, 106);
+    }
+    EXPECT_EQ(p.messages,
+              std::vector<std::string>{"\xFE Error - File error 106 on " + d.paths.HomeDirectory + file});
+    EXPECT_EQ(p.standard_error, std::vector<std::string>{c.detail});
   }
-  ASSERT_EQ(platform.messages.size(), 1u);
-  EXPECT_NE(platform.messages[0].find("106"), std::string::npos);
-  EXPECT_NE(platform.messages[0].find("VANTO.CFG"), std::string::npos);
 }
 
 }  // namespace

@@ -138,10 +138,16 @@ struct FatalCase {
   const char* name;
   std::function<void(DoorRun&)> prepare;
   int status;
-  std::string file;  // the file the report names
+  std::function<std::string(DoorRun&)> file;  // the file the report names
+  std::string detail;  // what standard error adds after the report
 };
 
 TEST(DoorStartup, FatalFileErrorsReportTheirNumber) {
+  auto cfg = [](DoorRun& r) { return Home(r) + "VANTO.CFG"; };
+  auto col = [](DoorRun& r) { return Home(r) + "VANTO.COL"; };
+  auto not_a_number = [](const std::string& where, const std::string& line) {
+    return "vanto: " + where + ": \"" + line + "\": the first word is not a number from 0 to 255\n";
+  };
   const std::vector<FatalCase> cases = {
       {"EXITINFO.BBS one byte short",
        [](DoorRun& r) {
@@ -149,17 +155,22 @@ TEST(DoorStartup, FatalFileErrorsReportTheirNumber) {
          bytes.pop_back();
          WriteBytes(r.bbs.NodeDir() / "EXITINFO.BBS", bytes);
        },
-       100, "EXITINFO.BBS"},
+       100, [](DoorRun&) { return std::string("EXITINFO.BBS"); }, ""},
       {"malformed number x7",
-       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "2\r\nx7\r\n"); }, 106, "VANTO.CFG"},
+       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "2\r\nx7\r\n"); }, 106, cfg,
+       not_a_number("VANTO.CFG line 2", "x7")},
       {"number with a semicolon", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "7;\r\n"); },
-       106, "VANTO.CFG"},
-      {"setting above 255", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "256\r\n"); },
-       106, "VANTO.CFG"},
+       106, cfg, not_a_number("VANTO.CFG line 1", "7;")},
+      {"setting above 255, after empty lines",
+       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "\r\n\n\r\n256 columns\r\n"); },
+       106, cfg, not_a_number("VANTO.CFG line 4", "256 columns")},
       {"negative setting", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "-1\r\n"); },
-       106, "VANTO.CFG"},
+       106, cfg, not_a_number("VANTO.CFG line 1", "-1")},
+      {"70 zeros and an x",
+       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", std::string(70, '0') + "x\r\n"); },
+       106, cfg, not_a_number("VANTO.CFG line 1", std::string(60, '0') + "...")},
       {"colour out of range", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.COL", "15\r\n$100\r\n"); },
-       106, "VANTO.COL"},
+       106, col, not_a_number("VANTO.COL line 2", "$100")},
   };
   for (const FatalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,13 +180,10 @@ TEST(DoorStartup, FatalFileErrorsReportTheirNumber) {
     ProcessResult result = run.Run({"1"});
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, c.status);
-    {
-      EXPECT_NE(result.err.find("Error - File error " + std::to_string(c.status)), std::string::npos)
-          << result.err;
-      EXPECT_NE(result.err.find(c.file), std::string::npos) << result.err;
-      EXPECT_EQ(result.err.back(), '\n');
-      EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << "one line";
-    }
+    EXPECT_EQ(result.err,
+              Utf8Message("\xFE Error - File error " + std::to_string(c.status) + " on " + c.file(run)) +
+                  c.detail);
+    EXPECT_EQ(result.out, "");
   }
 }
 
