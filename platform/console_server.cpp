@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 
 // Reads per service, so a flooding client cannot keep the door here.
 constexpr int kReadRounds = 4;
+// How long the socket is left alone after the host could not hand over a connection.
+constexpr std::chrono::milliseconds kListenPause{1000};
 
 std::string SystemError(const char* what, int error) { return std::string(what) + ": " + std::strerror(error); }
 
@@ -117,13 +119,21 @@ ConsoleServer::~ConsoleServer() {
 }
 
 size_t ConsoleServer::PollDescriptors(std::array<pollfd, 2>& fds) const {
-  fds[0] = {listener_, POLLIN, 0};
-  if (client_ < 0) return 1;
+  size_t count = 0;
+  if (Clock::now() >= listen_again_) fds[count++] = {listener_, POLLIN, 0};
+  if (client_ < 0) return count;
   short events = 0;
   if (decoder_.keys.size() < kConsoleKeyLimit) events |= POLLIN;
   if (backlog_sent_ < backlog_.size()) events |= POLLOUT;
-  fds[1] = {client_, events, 0};
-  return 2;
+  fds[count++] = {client_, events, 0};
+  return count;
+}
+
+bool ConsoleServer::ListenDeadline(std::chrono::milliseconds& remaining) const {
+  const Clock::time_point now = Clock::now();
+  if (now >= listen_again_) return false;
+  remaining = std::chrono::ceil<std::chrono::milliseconds>(listen_again_ - now);
+  return true;
 }
 
 bool ConsoleServer::Service() {
@@ -136,10 +146,13 @@ bool ConsoleServer::Service() {
 }
 
 void ConsoleServer::Accept() {
+  if (Clock::now() < listen_again_) return;
   for (;;) {
     int fd = accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
+      // The connection stays queued, so the socket stays readable: wait a while.
+      if (errno != EAGAIN && errno != EWOULDBLOCK) listen_again_ = Clock::now() + kListenPause;
       return;
     }
     ucred peer{};

@@ -40,8 +40,9 @@ class ConsoleServer {
   ConsoleServer& operator=(const ConsoleServer&) = delete;
 
   const std::string& Path() const { return path_; }
-  // The descriptors to wait on: the socket for a new client, the client for its keys
-  // and, while drawing is held back, for room to send it. Returns how many it filled.
+  // The descriptors to wait on: the socket for a new client (unless listening is
+  // paused), the client for its keys and, while drawing is held back, for room to
+  // send it. Returns how many it filled.
   size_t PollDescriptors(std::array<pollfd, 2>& fds) const;
   // Accepts a client (or turns it away), reads its keys and sends what is held back.
   // True when a client attached just now and wants a picture.
@@ -55,6 +56,10 @@ class ConsoleServer {
   uint8_t ReadKey();
   // Time until a held-back Esc becomes a key, when one is held back.
   bool EscapeDeadline(std::chrono::milliseconds& remaining) const;
+  // Time until the socket is listened on again, after the host refused to hand over
+  // a connection (no descriptors left): meanwhile it is not watched, so its
+  // readiness cannot keep a wait from sleeping.
+  bool ListenDeadline(std::chrono::milliseconds& remaining) const;
 
  private:
   ConsoleServer() = default;
@@ -75,6 +80,7 @@ class ConsoleServer {
   size_t backlog_sent_ = 0;  // of backlog_
   HostKeyboardDecoder decoder_;
   std::chrono::steady_clock::time_point last_byte_{};
+  std::chrono::steady_clock::time_point listen_again_{};  // after a failed accept
 };
 
 

@@ -19,6 +19,9 @@ static_assert(std::atomic<bool>::is_always_lock_free, "DropCarrier runs in a sig
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kDrainLimit{2000};
 constexpr int kWaitSliceMs = 100;
+// A serial line's DCD is read at least this often while the door waits, in case its
+// driver does not hang the line up when DCD drops.
+constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
 
@@ -123,23 +126,34 @@ void FossilDriver::OpenPort(uint16_t port) {
     Drain(kDrainLimit);
     channel_.reset();
   }
-  const std::string number = std::to_string(port);
+  open_failure_.clear();
+  const std::string variable = "VANTO_PORT" + std::to_string(port);
   const auto lookup = [this](const std::string& name) -> std::optional<std::string> {
     return environment_ ? environment_(name) : std::nullopt;
   };
-  const std::optional<ChannelAddress> address =
-      ParseChannelAddress(lookup("VANTO_PORT" + number), port);
-  if (!address) return;
-  std::unique_ptr<SerialChannel> link = SerialChannel::Open(*address);
-  if (!link) return;
+  const std::optional<std::string> value = lookup(variable);
+  const std::string named =
+      value ? variable + "=" + *value : variable + " is not set, so the port is /dev/ttyS" + std::to_string(port);
+  const std::optional<ChannelAddress> address = ParseChannelAddress(value, port);
+  if (!address) {
+    open_failure_ = named + ": not a path, stdio, fd:<k> or telnet:<k>";
+    return;
+  }
+  std::string reason;
+  std::unique_ptr<SerialChannel> link = SerialChannel::Open(*address, reason);
+  if (!link) {
+    open_failure_ = named + ": " + reason;
+    return;
+  }
   auto channel = std::make_unique<Channel>();
   channel->port = port;
   channel->telnet = address->kind == ChannelKind::Telnet;
-  channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + number));
+  channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + std::to_string(port)));
   if (link->UsesStandardIo()) standard_io_ = true;
   channel->link = std::move(link);
   if (channel->telnet) channel->QueueWire(channel->telnet_filter.Start());
   channel_ = std::move(channel);
+  last_carrier_check_ = Clock::now();
   Flush();
 }
 
@@ -166,6 +180,8 @@ void FossilDriver::CheckCarrier() {
     LoseCarrier();
     return;
   }
+  if (!channel_->link->HasModemLines()) return;
+  last_carrier_check_ = Clock::now();
   const std::optional<bool> detect = channel_->link->CarrierDetect();
   if (detect && !*detect) LoseCarrier();
 }
@@ -245,7 +261,41 @@ int FossilDriver::PollDescriptor() const {
   return channel_->link->ReceiveDescriptor();
 }
 
+bool FossilDriver::CarrierPresent() const {
+  return channel_ && channel_->carrier && !hang_up_.load();
+}
+
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
+
+size_t FossilDriver::PollDescriptors(std::array<pollfd, 2>& fds) const {
+  if (!channel_ || !channel_->carrier || hang_up_.load()) return 0;
+  const SerialChannel& link = *channel_->link;
+  size_t count = 0;
+  // A full receive buffer is emptied by the door before it waits again.
+  if (channel_->receive.size() < kReceiveBufferSize) fds[count++] = {link.ReceiveDescriptor(), POLLIN, 0};
+  if (!channel_->WireEmpty()) {
+    if (count == 1 && fds[0].fd == link.TransmitDescriptor()) {
+      fds[0].events |= POLLOUT;
+    } else {
+      fds[count++] = {link.TransmitDescriptor(), POLLOUT, 0};
+    }
+  }
+  return count;
+}
+
+void FossilDriver::AfterWait(bool line_active) {
+  line_quiet_ = !line_active;
+  if (!line_active) return;
+  Service();
+  Flush();
+}
+
+bool FossilDriver::CheckDeadline(std::chrono::milliseconds& remaining) const {
+  if (!channel_ || !channel_->carrier || !channel_->link->HasModemLines()) return false;
+  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_carrier_check_);
+  remaining = since >= kCarrierCheckInterval ? std::chrono::milliseconds{0} : kCarrierCheckInterval - since;
+  return true;
+}
 
 void FossilDriver::SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
 

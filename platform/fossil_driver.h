@@ -5,11 +5,15 @@
 // program waits.
 #pragma once
 
+#include <poll.h>
+
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/dos_file_system.h"
 #include "platform/platform.h"
@@ -34,6 +38,17 @@ class FossilDriver {
   int PollDescriptor() const;
   // Reads what the channel has into the receive buffer; notices hang-ups.
   void Service();
+  // What a wait watches on the line: the receive side for input and hang-up while the
+  // receive buffer has room, the transmit side while bytes wait to go out. Returns how
+  // many it filled (none once the carrier is gone).
+  size_t PollDescriptors(std::array<pollfd, 2>& fds) const;
+  // After a wait: when the line showed something, reads what came and sends what can
+  // go; when it did not, status requests need not read it until it does.
+  void AfterWait(bool line_active);
+  // Time until the next read of a serial line's DCD, for a line that has one.
+  bool CheckDeadline(std::chrono::milliseconds& remaining) const;
+  // Why the last request 04h found no channel: the variable, its value and the reason.
+  const std::string& OpenFailure() const { return open_failure_; }
   // SIGHUP: the carrier is gone from now on. Async-signal-safe: it only sets a flag
   // that every request looks at, and a wait in progress ends within 100 ms.
   void DropCarrier();
@@ -54,11 +69,10 @@ class FossilDriver {
   // console can stop drawing and reading there before the driver puts the terminal
   // into raw mode (ending curses resets the terminal's modes).
   static bool PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port);
+  // False once the carrier is gone (a hang-up seen, or SIGHUP).
+  bool CarrierPresent() const;
   // True while received bytes wait for request 02h.
   bool DataWaiting() const;
-  // The platform's poll saw nothing on the line: until it sees something, a status
-  // request need not read the channel, so an idle door costs one poll per wake-up.
-  void SetLineQuiet(bool quiet) { line_quiet_ = quiet; }
   // True once a status request has answered with the carrier present: from then on the
   // run has a remote side, and a hang-up is its lost carrier.
   bool CarrierReported() const { return carrier_reported_; }
@@ -90,6 +104,8 @@ class FossilDriver {
   bool line_quiet_ = false;
   bool carrier_reported_ = false;
   uint64_t write_calls_ = 0;
+  std::string open_failure_;
+  std::chrono::steady_clock::time_point last_carrier_check_{};
 };
 
 }  // namespace vanto

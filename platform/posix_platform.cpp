@@ -25,7 +25,9 @@ namespace vanto {
 namespace {
 
 constexpr uint16_t kBiosCursorShape = 0x0607;
-constexpr std::chrono::milliseconds kLongestTimeSlice{100};
+// A run in which no key can ever come: no caller on the line, no keyboard, no console
+// socket. It would wait for ever, holding the node.
+constexpr const char* kNobodyThereMessage = "\xFE Error - No caller and no local keyboard";
 
 std::optional<std::string> HostEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -35,15 +37,6 @@ std::optional<std::string> HostEnvironment(const std::string& name) {
 
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
 bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
-
-void WriteAllTo(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 // What a crash must still do: give the caller's channel its settings back and remove
 // the console socket. Read by a signal handler, so only lock-free atomics.
@@ -124,7 +117,10 @@ class PosixPlatform final : public Platform {
   void ServiceConsole();
   // Hands out the pending screen and serial output before the program waits.
   void FlushOutput();
+  // Ends the run, with its message and status 0, when nobody can ever press a key.
+  void EndIfNobodyThere();
   bool CallerByteWaiting();
+  bool CallerJustLost();
   void InterpretCon(std::string_view bytes);
 
   PosixPlatformOptions options_;
@@ -139,6 +135,7 @@ class PosixPlatform final : public Platform {
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
+  bool console_tried_ = false;
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
@@ -225,14 +222,15 @@ void PosixPlatform::GoHeadless() {
 }
 
 void PosixPlatform::ServeConsole() {
-  // Only the door has a sysop to serve; the indexer reads no keys.
-  if (console_server_ || !options_.with_keyboard) return;
+  // Only the door has a sysop to serve; the indexer reads no keys. Tried once.
+  if (console_tried_ || !options_.with_keyboard) return;
+  console_tried_ = true;
   std::optional<std::string> path = HostEnvironment("VANTO_CONSOLE");
   if (!path || path->empty()) return;
   std::string error;
   console_server_ = ConsoleServer::Listen(*path, error);
   if (!console_server_) {
-    WriteAllTo(STDERR_FILENO, "vanto: no console on " + *path + ": " + error + "\n");
+    console_.Note("vanto: no console on " + *path + ": " + error);
     return;
   }
   crash_cleanup_.console_path = console_server_->Path().c_str();
@@ -315,6 +313,7 @@ void PosixPlatform::BiosScrollClear(uint8_t attribute) {
 
 void PosixPlatform::BiosWait(uint32_t microseconds) {
   HandleSignals();
+  EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
   timespec remaining{static_cast<time_t>(microseconds / 1000000),
@@ -328,36 +327,50 @@ uint32_t PosixPlatform::BiosTimerMs() {
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
+bool PosixPlatform::CallerJustLost() {
+  // A send or a hang-up signal took the carrier of a run with a remote side: the door
+  // must see it at its next carrier test, not after a wait that nothing would end.
+  return fossil_ && fossil_->Open() && fossil_->CarrierReported() && !fossil_->CarrierPresent();
+}
+
 bool PosixPlatform::CallerByteWaiting() {
   // Only what the driver holds already; bytes still on the line wake the poll at once.
-  return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting();
+  return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting() &&
+         fossil_->CarrierReported();
 }
 
 void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   HandleSignals();
+  EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
   PumpKeyboard();
   const bool console_key = console_server_ && console_server_->KeyWaiting();
-  if (keyboard_.KeyWaiting() || console_key || CallerByteWaiting()) return;
+  if (keyboard_.KeyWaiting() || console_key || CallerByteWaiting() || CallerJustLost()) return;
 
-  std::chrono::milliseconds timeout = kLongestTimeSlice;
-  if (longest_wait_ms < timeout.count()) timeout = std::chrono::milliseconds(longest_wait_ms);
-  std::chrono::milliseconds escape{};
-  if (keyboard_.EscapeDeadline(escape) && escape < timeout) timeout = escape;
-  if (console_server_ && console_server_->EscapeDeadline(escape) && escape < timeout) timeout = escape;
-  std::array<pollfd, 5> fds;
+  // Nothing of the door's own is timed while it waits: the wait ends when something
+  // arrives, or at the first deadline that one of the parts keeps.
+  std::optional<std::chrono::milliseconds> timeout;
+  if (longest_wait_ms != kWaitWithoutLimit) timeout = std::chrono::milliseconds(longest_wait_ms);
+  const auto keep_earliest = [&timeout](bool has, std::chrono::milliseconds deadline) {
+    if (has && (!timeout || deadline < *timeout)) timeout = deadline;
+  };
+  std::chrono::milliseconds deadline{};
+  keep_earliest(keyboard_.EscapeDeadline(deadline), deadline);
+  if (console_server_) keep_earliest(console_server_->EscapeDeadline(deadline), deadline);
+  if (console_server_) keep_earliest(console_server_->ListenDeadline(deadline), deadline);
+  if (fossil_) keep_earliest(fossil_->CheckDeadline(deadline), deadline);
+
+  std::array<pollfd, 6> fds;
   nfds_t count = 0;
   fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
-  int keyboard_index = -1;
-  if (keyboard_.PollDescriptor() >= 0) {
-    keyboard_index = static_cast<int>(count);
-    fds[count++] = {keyboard_.PollDescriptor(), POLLIN, 0};
-  }
-  int caller_index = -1;
-  if (fossil_ && fossil_->PollDescriptor() >= 0) {
-    caller_index = static_cast<int>(count);
-    fds[count++] = {fossil_->PollDescriptor(), POLLIN, 0};
+  const int keyboard_fd = keyboard_.PollDescriptor();
+  if (keyboard_fd >= 0) fds[count++] = {keyboard_fd, POLLIN, 0};
+  const nfds_t caller_index = count;
+  if (fossil_) {
+    std::array<pollfd, 2> line_fds;
+    const size_t added = fossil_->PollDescriptors(line_fds);
+    for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
   }
   const nfds_t console_index = count;
   if (console_server_) {
@@ -365,19 +378,29 @@ void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
     const size_t added = console_server_->PollDescriptors(console_fds);
     for (size_t i = 0; i < added; ++i) fds[count++] = console_fds[i];
   }
-  int ready = poll(fds.data(), count, static_cast<int>(timeout.count()));
+  const int timeout_ms = timeout ? static_cast<int>(std::min<long long>(timeout->count(), INT32_MAX)) : -1;
+  const int ready = poll(fds.data(), count, timeout_ms);
   if (ready < 0 && errno != EINTR) return;
   if (fds[0].revents != 0) signals_.ClearWake();
-  if (caller_index >= 0 && ready >= 0) {
-    bool line_active = fds[static_cast<size_t>(caller_index)].revents != 0;
-    fossil_->SetLineQuiet(!line_active);
-    if (line_active) fossil_->Service();
+  if (fossil_ && ready >= 0) {
+    bool line_active = false;
+    for (nfds_t i = caller_index; i < console_index; ++i) line_active = line_active || fds[i].revents != 0;
+    fossil_->AfterWait(line_active);
   }
-  if (keyboard_index >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
-  bool console_ready = console_server_ && console_server_->EscapeDeadline(escape);
+  if (keyboard_fd >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
+  bool console_ready = console_server_ && console_server_->EscapeDeadline(deadline);
   for (nfds_t i = console_index; i < count; ++i) console_ready = console_ready || fds[i].revents != 0;
   if (console_ready) ServiceConsole();
   HandleSignals();
+}
+
+void PosixPlatform::EndIfNobodyThere() {
+  // Only the door waits for keys; and a run with a remote side ends by its carrier.
+  if (!options_.with_keyboard || !options_.with_fossil) return;
+  if (keyboard_.PollDescriptor() >= 0 || keyboard_.KeyWaiting() || console_server_) return;
+  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
+  console_.Message(kNobodyThereMessage);
+  throw ProgramExit{0};
 }
 
 void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
@@ -394,6 +417,7 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
     GoHeadless();
   }
   fossil_->Interrupt(registers);
+  if (function == 0x04 && registers.ax != 0x1954) console_.Note("vanto: " + fossil_->OpenFailure());
   if (function == 0x04 && registers.ax == 0x1954) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <iterator>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 namespace vanto {
@@ -91,37 +92,59 @@ std::optional<ChannelAddress> ParseChannelAddress(const std::optional<std::strin
   return address;
 }
 
-std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address) {
+std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address,
+                                                   std::string& reason) {
   std::unique_ptr<SerialChannel> channel(new SerialChannel());
   channel->kind_ = address.kind;
   switch (address.kind) {
     case ChannelKind::Device: {
       const int fd = ::open(address.path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) return nullptr;
+      if (fd < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+      }
       channel->receive_.owned = true;
       channel->receive_.fd = fd;
       struct stat info {};
-      if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) return nullptr;
-      if (!channel->PrepareDescriptor(channel->receive_, fd, true)) return nullptr;
+      if (::fstat(fd, &info) != 0 || !S_ISCHR(info.st_mode)) {
+        reason = "not a serial device or terminal";
+        return nullptr;
+      }
       int lines = 0;
-      channel->modem_lines_ = ::ioctl(fd, TIOCMGET, &lines) == 0;
+      channel->modem_lines_ = ::isatty(fd) && ::ioctl(fd, TIOCMGET, &lines) == 0;
+      if (!channel->PrepareDescriptor(channel->receive_, fd, true, reason)) return nullptr;
       break;
     }
     case ChannelKind::Descriptor:
     case ChannelKind::Telnet: {
       const int flags = ::fcntl(address.descriptor, F_GETFL);
-      if (flags < 0 || (flags & O_ACCMODE) != O_RDWR) return nullptr;
-      if (!channel->PrepareDescriptor(channel->receive_, address.descriptor, true)) return nullptr;
+      if (flags < 0) {
+        reason = std::strerror(errno);
+        return nullptr;
+      }
+      if ((flags & O_ACCMODE) != O_RDWR) {
+        reason = "not open for reading and writing";
+        return nullptr;
+      }
+      if (!channel->PrepareDescriptor(channel->receive_, address.descriptor, true, reason)) {
+        return nullptr;
+      }
       break;
     }
     case ChannelKind::StandardIo: {
       const int in_flags = ::fcntl(STDIN_FILENO, F_GETFL);
       const int out_flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-      if (in_flags < 0 || out_flags < 0 || (in_flags & O_ACCMODE) == O_WRONLY ||
-          (out_flags & O_ACCMODE) == O_RDONLY) {
+      if (in_flags < 0 || out_flags < 0) {
+        reason = std::strerror(errno);
         return nullptr;
       }
-      if (!channel->PrepareDescriptor(channel->receive_, STDIN_FILENO, true)) return nullptr;
+      if ((in_flags & O_ACCMODE) == O_WRONLY || (out_flags & O_ACCMODE) == O_RDONLY) {
+        reason = "standard input cannot be read or standard output cannot be written";
+        return nullptr;
+      }
+      if (!channel->PrepareDescriptor(channel->receive_, STDIN_FILENO, true, reason)) {
+        return nullptr;
+      }
       // Standard output needs raw mode of its own only when it is another terminal.
       struct stat in_info {};
       struct stat out_info {};
@@ -129,7 +152,7 @@ std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address
                                  ::fstat(STDIN_FILENO, &in_info) == 0 &&
                                  ::fstat(STDOUT_FILENO, &out_info) == 0 &&
                                  in_info.st_rdev == out_info.st_rdev;
-      if (!channel->PrepareDescriptor(channel->transmit_, STDOUT_FILENO, !same_terminal)) {
+      if (!channel->PrepareDescriptor(channel->transmit_, STDOUT_FILENO, !same_terminal, reason)) {
         return nullptr;
       }
       channel->separate_transmit_ = true;
@@ -144,25 +167,48 @@ std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address
   return channel;
 }
 
-bool SerialChannel::PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw) {
+bool SerialChannel::PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw,
+                                      std::string& reason) {
   endpoint.fd = fd;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  if (::fstat(fd, &info) != 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    reason = "a directory";
+    return false;
+  }
   endpoint.socket = S_ISSOCK(info.st_mode);
   if (endpoint.socket) {
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) return false;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+      reason = std::string("a socket without a peer: ") + std::strerror(errno);
+      return false;
+    }
   } else if (kind_ != ChannelKind::StandardIo && S_ISREG(info.st_mode)) {
+    reason = "a regular file";
     return false;
   }
   if (make_raw && ::isatty(fd) && ::tcgetattr(fd, &endpoint.saved_termios) == 0) {
     termios raw = endpoint.saved_termios;
     MakeRaw(raw);
-    if (kind_ == ChannelKind::Device) raw.c_cflag |= Bits(CLOCAL);  // DCD is read, not obeyed
+    SetCarrierWatch(raw);
     Apply(endpoint, raw);
   }
   return true;
+}
+
+void SerialChannel::SetCarrierWatch(termios& settings) const {
+  if (kind_ != ChannelKind::Device) return;
+  // With modem lines the kernel hangs the line up when DCD drops, which a poll sees;
+  // without them (a pty) there is no DCD to obey.
+  if (modem_lines_) {
+    settings.c_cflag &= ~Bits(CLOCAL);
+  } else {
+    settings.c_cflag |= Bits(CLOCAL);
+  }
 }
 
 void SerialChannel::Apply(Endpoint& endpoint, const termios& settings) {
@@ -274,7 +320,8 @@ void SerialChannel::SetLineParameters(uint8_t line_byte) {
   MakeRaw(settings);
   static constexpr tcflag_t kDataBits[4] = {CS5, CS6, CS7, CS8};
   settings.c_cflag &= ~Bits(CSIZE | PARENB | PARODD | CSTOPB);
-  settings.c_cflag |= kDataBits[line_byte & 0x03] | Bits(CLOCAL | CREAD);
+  settings.c_cflag |= kDataBits[line_byte & 0x03] | Bits(CREAD);
+  SetCarrierWatch(settings);
   if (line_byte & 0x04) settings.c_cflag |= Bits(CSTOPB);
   switch ((line_byte >> 3) & 0x03) {
     case 1: settings.c_cflag |= Bits(PARENB | PARODD); break;  // odd

@@ -38,8 +38,8 @@ struct ChannelEvents {
 class SerialChannel {
  public:
   // Nothing when the channel cannot be opened (a missing device, a closed descriptor,
-  // one that cannot both read and write, an unconnected socket).
-  static std::unique_ptr<SerialChannel> Open(const ChannelAddress& address);
+  // one that cannot both read and write, an unconnected socket), with the reason.
+  static std::unique_ptr<SerialChannel> Open(const ChannelAddress& address, std::string& reason);
   ~SerialChannel();  // restores every setting it changed, closes what it opened
   SerialChannel(const SerialChannel&) = delete;
   SerialChannel& operator=(const SerialChannel&) = delete;
@@ -58,6 +58,9 @@ class SerialChannel {
   ChannelEvents Wait(bool want_write, int timeout_ms);
   // The DCD line of a device with modem lines; nothing when it has none.
   std::optional<bool> CarrierDetect() const;
+  // A device with modem lines: the kernel hangs the line up when DCD drops (CLOCAL is
+  // clear), and the DCD line can be read as well.
+  bool HasModemLines() const { return modem_lines_; }
   // Request 00h on a serial device or pty: raw mode with the speed, data bits,
   // parity and stop bits of the FOSSIL line byte.
   void SetLineParameters(uint8_t line_byte);
@@ -78,7 +81,10 @@ class SerialChannel {
   };
 
   SerialChannel() = default;
-  bool PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw);
+  // False with the reason when fd cannot serve as the line.
+  bool PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw, std::string& reason);
+  // CLOCAL as the device's modem lines call for.
+  void SetCarrierWatch(termios& settings) const;
   static void Apply(Endpoint& endpoint, const termios& settings);
   static void RestoreEndpoint(Endpoint& endpoint) noexcept;
 
