@@ -177,6 +177,7 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
   const bool fd_link = options_.link == CallerLink::Socket || options_.link == CallerLink::Telnet ||
                        options_.link == CallerLink::Tcp;
 
+  if (options_.caller_gone) CloseFd(caller_end_);
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {

@@ -54,6 +54,7 @@ struct SessionOptions {
   bool stderr_on_terminal = false;  // standard error on the sysop's pty, not a pipe
   bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts
+  bool caller_gone = false;         // the caller's end is closed before the door starts
   std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
   std::filesystem::path program;                   // empty: the built door, linked into HomeDir
   std::filesystem::path directory;                 // empty: the node directory
