@@ -37,7 +37,9 @@ void ReadCallerState(DoorContext& door) {
 }
 
 void RequireFile(DoorContext& door, const std::string& name, std::string_view message_tail) {
-  if (!FileExists(door.platform, name)) StopWithMessage(door, kError + name + std::string(message_tail));
+  if (FileExists(door.platform, name)) return;
+  StopWithMessage(door, kError + name + std::string(message_tail),
+                  HostPathLine(door.platform, kDoorFileErrors.program, name));
 }
 
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
@@ -57,8 +59,9 @@ void OpenStatsIndex(DoorContext& door) {
 
 }  // namespace
 
-void StopWithMessage(DoorContext& door, std::string_view text) {
+void StopWithMessage(DoorContext& door, std::string_view text, std::string_view detail) {
   door.platform.VideoMessage(text);
+  if (!detail.empty()) door.platform.DosWriteStandardError(detail);
   throw ProgramExit{0};
 }
 

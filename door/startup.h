@@ -12,8 +12,10 @@
 
 namespace vanto {
 
-// One line on the local console only (never to the caller), then exit status 0.
-[[noreturn]] void StopWithMessage(DoorContext& door, std::string_view text);
+// One line on the local console only (never to the caller), then exit status 0. A
+// detail for the sysop's log goes to standard error after it.
+[[noreturn]] void StopWithMessage(DoorContext& door, std::string_view text,
+                                  std::string_view detail = {});
 
 // The node number of the command line: decimal or "$" hex, 0..65535.
 std::optional<uint16_t> ParseNodeNumber(std::string_view argument);

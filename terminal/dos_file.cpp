@@ -1,5 +1,7 @@
 #include "terminal/dos_file.h"
 
+#include <algorithm>
+
 #include "platform/program_exit.h"
 #include "terminal/terminal.h"
 
@@ -16,8 +18,19 @@ void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
   line += ' ';
   line += path;
   platform.VideoMessage(line);
+  const std::string host_path = HostPathLine(platform, style.program, path);
+  if (!host_path.empty()) platform.DosWriteStandardError(host_path);
   if (!detail.empty()) platform.DosWriteStandardError(detail);
   throw ProgramExit{error};
+}
+
+std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path) {
+  const std::string host = platform.DosTrueName(path);
+  if (host == path) return {};  // it leads nowhere, or is the host's path already
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  if (host == written) return {};
+  return std::string(program) + ": " + path + " is " + host + " here";
 }
 
 DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,

@@ -17,13 +17,20 @@ struct FileErrorStyle {
   std::string_view prefix;
   std::string_view wording;  // "File error" / "Dateifehler"
   std::string_view on;       // "on" / "bei"
+  std::string_view program;  // names the program's lines on standard error
 };
-inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "on"};
-inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei"};
+inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "on", "vanto"};
+inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei",
+                                                   "vantoidx"};
+
+// For standard error, when a message names a DOS path: "vanto: C:\RA\CONFIG.RA is
+// /srv/dos/c/RA/CONFIG.RA here", the host path the file layer looks it up as. Empty
+// when that says no more than the path itself (the same text, "\" read as "/").
+std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path);
 
 // Writes the one-line report naming the error number and the file, then ends the
-// program with that number as exit status. A detail (where in the file, and why) goes
-// to standard error after the report.
+// program with that number as exit status. Standard error gets, after the report, the
+// host path when it says more, and the detail (where in the file, and why).
 [[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                                  const std::string& path, std::string_view detail = {});
 

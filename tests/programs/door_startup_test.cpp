@@ -16,7 +16,8 @@ struct StartupCase {
   std::function<void(DoorRun&)> prepare;  // after the installation is written
   std::vector<std::string> arguments;
   std::function<std::string(DoorRun&)> message;  // CP437, without line end
-  int status = 0;
+  // What standard error adds after the message: the host path of a DOS path.
+  std::function<std::string(DoorRun&)> detail = nullptr;
 };
 
 std::string Ra(DoorRun& r) { return r.bbs.RaDir().string() + "\\"; }
@@ -24,6 +25,11 @@ std::string Menus(DoorRun& r) { return r.bbs.MenuDir().string() + "\\"; }
 std::string Home(DoorRun& r) { return r.bbs.HomeDir().string() + "/"; }
 
 void Remove(const fs::path& path) { fs::remove(path); }
+// RA=C:\RA, drive C the installation's root.
+void OnDriveC(DoorRun& r) {
+  r.environment["RA"] = "C:\\RA";
+  r.environment["VANTO_DRIVE_C"] = r.temp.path().string();
+}
 
 TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
   const std::vector<StartupCase> cases = {
@@ -50,13 +56,21 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
          WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(2, 38400));
          r.environment["VANTO_PORT1"] = (r.temp.path() / "no-such-device").string();
        },
-       {"1"}, [](DoorRun&) { return std::string("\xFE Error - Could not init Fossil at 2"); }},
+       {"1"},
+       [](DoorRun& r) {
+         return "vanto: VANTO_PORT1=" + (r.temp.path() / "no-such-device").string() +
+                ": No such file or directory\n\xFE Error - Could not init Fossil at 2";
+       }},
       {"MODEM.RA of the current directory comes first",
        [](DoorRun& r) {
          WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(4, 9600));
          r.environment["VANTO_PORT3"] = "fd:99";
        },
-       {"1"}, [](DoorRun&) { return std::string("\xFE Error - Could not init Fossil at 4"); }},
+       {"1"},
+       [](DoorRun&) {
+         return std::string("vanto: VANTO_PORT3=fd:99: Bad file descriptor\n"
+                            "\xFE Error - Could not init Fossil at 4");
+       }},
       {"EXITINFO.BBS only in RA's directory",
        [](DoorRun& r) {
          fs::rename(r.bbs.NodeDir() / "EXITINFO.BBS", r.bbs.RaDir() / "EXITINFO.BBS");
@@ -98,6 +112,26 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
       {"a read-only node menu counts as absent",
        [](DoorRun& r) { fs::permissions(r.bbs.NodeMenu(), fs::perms::owner_read | fs::perms::group_read); },
        {"1"}, [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-1.MNU does not exist"; }},
+      // A DOS path names its host path on standard error.
+      {"CONFIG.RA missing on drive C",
+       [](DoorRun& r) {
+         Remove(r.bbs.RaDir() / "CONFIG.RA");
+         OnDriveC(r);
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
+       [](DoorRun& r) {
+         return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
+       }},
+      {"node menu missing in a menu directory on drive C",
+       [](DoorRun& r) {
+         OnDriveC(r);
+         WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("C:\\RA\\MENUS", ""));
+       },
+       {"7"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\MENUS\\VANTO-7.MNU does not exist"); },
+       [](DoorRun& r) {
+         return "vanto: C:\\RA\\MENUS\\VANTO-7.MNU is " + r.temp.path().string() +
+                "/RA/MENUS/VANTO-7.MNU here\n";
+       }},
   };
   for (const StartupCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -106,8 +140,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
     if (c.prepare) c.prepare(run);
     ProcessResult result = run.Run(c.arguments);
     ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_EQ(result.err, Utf8Message(c.message(run)));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : ""));
     EXPECT_EQ(result.out, "");
   }
 }
@@ -125,13 +159,16 @@ TEST(DoorStartup, DrivesAndLowerCaseNames) {
   fs::rename(run.bbs.RaDir(), run.temp.path() / "ra");
   run.environment["RA"] = "c:\\RA";
   run.environment["VANTO_DRIVE_C"] = run.temp.path().string();
-  // The menu directory in CONFIG.RA still names the old path, so the node menu test is
-  // the first to fail: every file before it was found.
+  // The menu directory in CONFIG.RA still names the old path, which DOS finds in the
+  // renamed directory, so the node menu test is the first to fail: every file before it
+  // was found. Standard error says where it was looked for.
   ProcessResult result = run.Run({"9"});
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            Utf8Message("\xFE Error - " + run.bbs.MenuDir().string() + "\\VANTO-9.MNU does not exist"));
+  const std::string menu = run.bbs.MenuDir().string() + "\\VANTO-9.MNU";
+  EXPECT_EQ(result.err, Utf8Message("\xFE Error - " + menu + " does not exist") + "vanto: " + menu +
+                            " is " + (run.temp.path() / "ra" / "MENUS" / "VANTO-9.MNU").string() +
+                            " here\n");
 }
 
 struct FatalCase {
@@ -156,6 +193,15 @@ TEST(DoorStartup, FatalFileErrorsReportTheirNumber) {
          WriteBytes(r.bbs.NodeDir() / "EXITINFO.BBS", bytes);
        },
        100, [](DoorRun&) { return std::string("EXITINFO.BBS"); }, ""},
+      {"exitinfo.bbs in lower case one byte short",
+       [](DoorRun& r) {
+         Bytes bytes = EncodeExitInfo(RaInstallation::DefaultCaller());
+         bytes.pop_back();
+         fs::remove(r.bbs.NodeDir() / "EXITINFO.BBS");
+         WriteBytes(r.bbs.NodeDir() / "exitinfo.bbs", bytes);
+       },
+       100, [](DoorRun&) { return std::string("EXITINFO.BBS"); },
+       "vanto: EXITINFO.BBS is exitinfo.bbs here\n"},
       {"malformed number x7",
        [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", "2\r\nx7\r\n"); }, 106, cfg,
        not_a_number("VANTO.CFG line 2", "x7")},

@@ -1,0 +1,62 @@
+// The fatal file-error report: its one line on the screen, then on standard error the
+// host path a DOS path was looked up as, when that says more than the path does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/program_exit.h"
+#include "support/fake_platform.h"
+#include "support/ra_writer.h"
+#include "terminal/dos_file.h"
+
+namespace vanto::testing {
+namespace {
+
+TEST(FatalFileError, HostPathOnStandardErrorAfterTheReport) {
+  TempDir temp;
+  const std::string root = temp.path().string();
+  std::filesystem::create_directories(temp.path() / "RA");
+  WriteText(temp.path() / "RA" / "CONFIG.RA", "");
+  struct Case {
+    const char* name;
+    std::string path;
+    const FileErrorStyle* style;
+    std::string detail;
+    std::vector<std::string> standard_error;
+  };
+  const Case cases[] = {
+      {"a drive", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "",
+       {"vanto: C:\\RA\\CONFIG.RA is " + root + "/RA/CONFIG.RA here"}},
+      {"another spelling", root + "\\ra\\config.ra", &kDoorFileErrors, "",
+       {"vanto: " + root + "\\ra\\config.ra is " + root + "/RA/CONFIG.RA here"}},
+      {"a missing file on a drive", "c:\\ra\\FILES.RA", &kIndexerFileErrors, "",
+       {"vantoidx: c:\\ra\\FILES.RA is " + root + "/RA/FILES.RA here"}},
+      {"a host path with DOS's separator", root + "\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"a path as the host writes it", root + "/RA/CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"a relative name", "CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"an unmapped drive", "E:\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"a missing directory", "C:\\NOWHERE\\CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"the detail comes last", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "vanto: why",
+       {"vanto: C:\\RA\\CONFIG.RA is " + root + "/RA/CONFIG.RA here", "vanto: why"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform;
+    platform.environment["VANTO_DRIVE_C"] = root;
+    try {
+      FatalFileError(platform, *c.style, dos::kReadError, c.path, c.detail);
+      FAIL() << "no exit";
+    } catch (const ProgramExit& exit) {
+      EXPECT_EQ(exit.status, dos::kReadError);
+    }
+    const std::string report = std::string(c.style->prefix) + std::string(c.style->wording) +
+                               " 100 " + std::string(c.style->on) + " " + c.path;
+    EXPECT_EQ(platform.messages, std::vector<std::string>{report});
+    EXPECT_EQ(platform.standard_error, c.standard_error);
+  }
+}
+
+}  // namespace
+}  // namespace vanto::testing
