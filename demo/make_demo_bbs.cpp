@@ -1,6 +1,7 @@
-// Writes the demo BBS: RA's files, a node directory, the door's home with its settings,
-// descriptions and an ANSI backdrop, and a file base for the indexer.
-//   make_demo_bbs <directory>
+// Writes the demo BBS: RA's files, a node directory and a file base for the indexer,
+// and the door's home with the installed examples (settings, colours, backdrop,
+// descriptions) copied in, so the demo shows what a sysop starts from.
+//   make_demo_bbs <directory> <examples> [--caller]
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -19,35 +20,16 @@ const char* const kGroups[] = {
     "Text Files",       "Amiga Corner",     "Coming Soon",     "Internet Tools",
 };
 
-std::string Esc(const std::string& sequence) { return "\x1B[" + sequence; }
-
-// A backdrop in CP437 box characters with ANSI colours: a title bar, rules above and
-// below the two 40-column panes, and a help line. The panes and the panel are drawn
-// over it.
-std::string Backdrop() {
-  std::string ans = Esc("0m") + Esc("2J") + Esc("1;1H");
-  ans += Esc("0;1;37;44m") + std::string(80, ' ');
-  ans += Esc("1;26H") + "\xFE VANTO Area Selection \xFE";
-  ans += Esc("2;1H") + Esc("0;36;40m") + std::string(79, '\xC4');
-  ans += Esc("2;3H") + Esc("1;33m") + " File groups ";
-  ans += Esc("2;43H") + " File areas ";
-  ans += Esc("0;36;40m") + Esc("16;1H") + std::string(79, '\xC4');
-  ans += Esc("18;36H") + Esc("0;35m") + "\xB0\xB1\xB2\xDB\xB2\xB1\xB0";
-  ans += Esc("23;1H") + Esc("0;37;44m") + std::string(79, ' ');
-  ans += Esc("23;3H") + "\x18\x19 move  \x11\x10 pane  PgUp/PgDn page  Enter pick  Esc Esc leave";
-  ans += Esc("0m");
-  return ans;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool caller_on_line = argc == 3 && std::string(argv[2]) == "--caller";
-  if (argc != 2 && !caller_on_line) {
-    std::fprintf(stderr, "usage: make_demo_bbs <directory> [--caller]\n");
+  bool caller_on_line = argc == 4 && std::string(argv[3]) == "--caller";
+  if (argc != 3 && !caller_on_line) {
+    std::fprintf(stderr, "usage: make_demo_bbs <directory> <examples> [--caller]\n");
     return 2;
   }
   std::filesystem::path root = argv[1];
+  std::filesystem::path examples = argv[2];
   std::filesystem::remove_all(root);
   RaInstallation bbs(root);
 
@@ -87,20 +69,6 @@ int main(int argc, char** argv) {
   bbs.caller.FileGroup = 1;
   bbs.caller.FileArea = 5;
 
-  bbs.cfg.group_x = 1;
-  bbs.cfg.group_y = 2;
-  bbs.cfg.area_x = 41;
-  bbs.cfg.area_y = 2;
-  bbs.cfg.group_rows = 13;
-  bbs.cfg.area_rows = 13;
-  bbs.cfg.description_x = 3;
-  bbs.cfg.description_y = 16;
-  bbs.cfg.stats_x = 42;
-  bbs.cfg.stats_y = 19;
-  bbs.cfg.stats_template = "$FILES:4 files, $KBYTES KB in $AREANAME";
-  bbs.cfg.stats_width = 38;
-  bbs.ans_text = Backdrop();
-
   // A file base for the indexer: a few files in every area.
   for (size_t n = 1; n <= bbs.file_areas.size(); ++n) {
     std::vector<std::pair<std::string, int32_t>> files;
@@ -110,17 +78,10 @@ int main(int argc, char** argv) {
   }
   bbs.Write();
 
-  auto description = [&](const std::string& name, const std::string& text) {
-    vanto::testing::WriteText(bbs.HomeDir() / "DESCRIPT" / name, text);
-  };
-  description("FG1.TXT", "Tools that keep a PC running:\r\narchivers, editors, disk\r\n"
-                         "utilities and more.\r\n\r\nUpdated every week.\r\n");
-  description("FG3.TXT", "Shareware and freeware games,\r\nfrom text adventures to\r\n"
-                         "VGA platformers.\r\n");
-  description("FG8.TXT", "Demos and intros from the\r\nscene. Best viewed with a\r\n"
-                         "Sound Blaster.\r\n");
-  description("FA1.TXT", "ARJ, LHA, PKZIP, RAR, ZOO:\r\nevery archiver a sysop\r\nneeds.\r\n");
-  description("FA3.TXT", "Text editors big and small.\r\n");
+  // The door's own files are the examples, VANTO.CFG included.
+  std::filesystem::copy(examples, bbs.HomeDir(),
+                        std::filesystem::copy_options::recursive |
+                            std::filesystem::copy_options::overwrite_existing);
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
   if (caller_on_line)
     vanto::testing::WriteBytes(bbs.NodeDir() / "MODEM.RA", vanto::testing::EncodeModem(1, 38400));

@@ -12,7 +12,7 @@ cmake --build build/release -j "$jobs" --target vanto vantoidx make_demo_bbs lis
 
 top=$(pwd)
 demo=$top/build/demo-bbs
-./build/release/demo/make_demo_bbs "$demo" ${1:-} >/dev/null
+./build/release/demo/make_demo_bbs "$demo" examples ${1:-} >/dev/null
 cp build/release/vanto build/release/vantoidx "$demo/DOOR/"
 export RA="$demo/RA"
 (cd "$demo/DOOR" && ./vantoidx >/dev/null)

@@ -12,7 +12,7 @@ top=$(pwd)
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target vanto vantoidx make_demo_bbs capture_caller >/dev/null
 demo=$top/build/pictures-bbs
-./build/release/demo/make_demo_bbs "$demo" --caller >/dev/null
+./build/release/demo/make_demo_bbs "$demo" examples --caller >/dev/null
 cp build/release/vanto build/release/vantoidx "$demo/DOOR/"
 export RA="$demo/RA"
 (cd "$demo/DOOR" && ./vantoidx >/dev/null)
