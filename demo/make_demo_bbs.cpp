@@ -1,6 +1,7 @@
 // Writes the demo BBS: RA's files, a node directory and a file base for the indexer,
 // and the door's home with the installed examples (settings, colours, backdrop,
-// descriptions) copied in, so the demo shows what a sysop starts from.
+// descriptions) copied in, so the demo shows what a sysop starts from. The node menu
+// is left to vanto-menu, as on a real BBS.
 //   make_demo_bbs <directory> <examples> [--caller]
 #include <cstdio>
 #include <filesystem>
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   std::filesystem::copy(examples, bbs.HomeDir(),
                         std::filesystem::copy_options::recursive |
                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(bbs.NodeMenu());
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
   if (caller_on_line)
     vanto::testing::WriteBytes(bbs.NodeDir() / "MODEM.RA", vanto::testing::EncodeModem(1, 38400));

@@ -109,6 +109,15 @@ void InstallSignals() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+constexpr std::string_view kUsage =
+    "usage: vanto-console <socket>\n"
+    "Attaches this terminal (80 x 25) to the sysop console that a headless door serves\n"
+    "on the socket its VANTO_CONSOLE names: the door's screen is shown here, and keys\n"
+    "go to the door as keys of its local keyboard. Ctrl-] detaches; the door and its\n"
+    "caller go on.\n"
+    "Exit status: 0 detached or the door ended, 1 no door took this terminal or the\n"
+    "connection failed, 2 this text, 128+n ended by signal n.\n";
+
 enum class Ending { DoorClosed, Detached, Signalled, Failed };
 
 // Copies keys to the door and its drawing to the terminal until one side ends.
@@ -149,8 +158,8 @@ Ending Relay(int door, LocalTerminal& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0') {
-    WriteAll(STDERR_FILENO, "usage: vanto-console <socket>\n");
+  if (argc != 2 || argv[1][0] == '\0' || std::string_view(argv[1]) == "--help") {
+    WriteAll(STDERR_FILENO, kUsage);
     return 2;
   }
   InstallSignals();

@@ -1,0 +1,60 @@
+// vanto-menu: writes the node menus VANTO-<node>.MNU that the door hands back through,
+// for sysops without RA's menu editor, or checks what the door needs in the menu
+// directory. Its lines go to standard output and standard error as it goes.
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/posix_platform.h"
+#include "platform/program_exit.h"
+#include "setup/menu_program.h"
+#include "terminal/dos_file.h"
+
+namespace {
+
+void WriteLine(int fd, std::string_view line) {
+  std::string text(line);
+  text.push_back('\n');
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    ssize_t n = write(fd, rest.data(), rest.size());
+    if (n <= 0) return;
+    rest.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  vanto::ParsedMenuCommand parsed = vanto::ParseMenuCommand(arguments);
+  if (!parsed.command) {
+    WriteLine(STDERR_FILENO, "vanto-menu: " + parsed.error);
+    WriteLine(STDERR_FILENO, "Try 'vanto-menu --help'.");
+    return vanto::kMenuExitUsage;
+  }
+  if (parsed.command->help) {
+    std::string_view usage = vanto::kMenuUsage;
+    usage.remove_suffix(1);
+    WriteLine(STDOUT_FILENO, usage);
+    return vanto::kMenuExitDone;
+  }
+  const std::string home =
+      vanto::DirectoryPart(vanto::ProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : ""));
+  const vanto::MenuOutput output{[](std::string_view line) { WriteLine(STDOUT_FILENO, line); },
+                                 [](std::string_view line) { WriteLine(STDERR_FILENO, line); }};
+  int status = 0;
+  {
+    std::unique_ptr<vanto::Platform> platform = vanto::MakePosixPlatform(
+        {.with_fossil = false, .with_keyboard = false, .drawn_console = false});
+    try {
+      status = vanto::RunMenuCommand(*platform, *parsed.command, home, output);
+    } catch (const vanto::ProgramExit& exit) {
+      status = exit.status;
+    }
+  }
+  return status;
+}

@@ -1,0 +1,262 @@
+#include "setup/menu_program.h"
+
+#include <algorithm>
+
+#include "door/door_types.h"
+#include "door/settings_reader.h"
+#include "door/startup.h"
+#include "platform/program_exit.h"
+#include "setup/node_menus.h"
+#include "terminal/dos_file.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+
+const std::string_view kMenuUsage =
+    "usage: vanto-menu [options] <node>[-<node>]...\n"
+    "Writes VANTO-<node>.MNU, the node menu through which the door hands the caller\n"
+    "back, into RA's menu directory (from CONFIG.RA in the directory that RA names),\n"
+    "for every node and range of nodes given. An existing menu is left as it is.\n"
+    "  --back <menu>  the menu its self-running goto leads to until the door first\n"
+    "                 rewrites it (default MAIN)\n"
+    "  --force        replace node menus that exist\n"
+    "  --lower-case   name them vanto-<node>.mnu, for hosts that look for lower case\n"
+    "  --check        write nothing: report whether each node menu and the file and\n"
+    "                 message menus named in VANTO.CFG are ready for the door\n"
+    "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
+    "                 directory of this program or of the symlink it was started as)\n"
+    "  --help         this text\n"
+    "Exit status: 0 done, 1 a menu left as it was, a check that failed or a file\n"
+    "error, 2 a command line that is not one of the above.\n";
+
+namespace {
+
+constexpr std::string_view kPrefix = "vanto-menu: ";
+
+bool ParseNodes(const std::string& word, std::vector<uint16_t>& nodes) {
+  size_t dash = word.find('-', 1);
+  std::optional<uint16_t> first = ParseNodeNumber(word.substr(0, dash));
+  std::optional<uint16_t> last =
+      dash == std::string::npos ? first : ParseNodeNumber(word.substr(dash + 1));
+  if (!first || !last || *first > *last) return false;
+  for (uint32_t node = *first; node <= *last; ++node) nodes.push_back(static_cast<uint16_t>(node));
+  return true;
+}
+
+// Texts from the BBS's files shown so that every byte can be read: control bytes and
+// bytes above 7Eh as \xNN.
+std::string Visible(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (char c : text) {
+    auto byte = static_cast<uint8_t>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      shown.push_back(c);
+    } else {
+      shown += "\\x";
+      shown.push_back(kHex[byte >> 4]);
+      shown.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return shown;
+}
+
+std::string TypeText(uint8_t type) {
+  std::string text = "type " + std::to_string(type);
+  switch (type) {
+    case 0: return text + " (display only)";
+    case 1: return text + " (goto menu)";
+    case 2: return text + " (gosub menu)";
+    case 3: return text + " (return)";
+    case 4: return text + " (goto after clearing the menu stack)";
+    case 7: return text + " (run an external program)";
+    default: return text;
+  }
+}
+
+// The record as the BBS reads it after the door: its type and its data.
+std::string SecondRecordText(const MenuItem& item) {
+  return "record 2: " + TypeText(item.Type) + ", data \"" + Visible(item.Data) + "\"";
+}
+
+// A DOS path, followed by the host path it leads to where the two differ by more than
+// the separators.
+std::string Named(Platform& platform, const std::string& path) {
+  std::string host = platform.DosTrueName(path);
+  std::string slashed = path;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  return host == path || host == slashed ? path : path + " (" + host + ")";
+}
+
+std::string CheckText(const MenuCheck& check, bool node_menu) {
+  switch (check.state) {
+    case MenuState::Ready:
+      return node_menu ? "ok, " + SecondRecordText(check.second) : "ok";
+    case MenuState::Missing:
+      return "missing";
+    case MenuState::ReadOnly:
+      return "read-only: the door opens it for writing as well and counts it as missing";
+    case MenuState::Unreadable:
+      return "cannot be read: " + DosErrorText(check.error);
+    case MenuState::TooShort:
+      return std::to_string(check.size) + " bytes: fewer than the two records (" +
+             std::to_string(2 * kMenuRecordSize) + " bytes) the door needs";
+    case MenuState::NotSelfRunning:
+      return "record 2 does not run by itself (its hot key is not the one byte 01h, "
+             "Ctrl-A); " + SecondRecordText(check.second);
+    case MenuState::OtherSpelling:
+      return "there only as " + check.found_name +
+             ", which a host that looks for lower-case names does not find";
+  }
+  return {};
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+int WriteMenus(Platform& platform, const MenuCommand& command, const std::string& menus,
+               const MenuOutput& output) {
+  int status = kMenuExitDone;
+  for (uint16_t node : command.nodes) {
+    const std::string path = NodeMenuFile(menus, node, command.lower_case);
+    const std::string node_text = "node " + std::to_string(node) + ": ";
+    MenuWrite write =
+        WriteNodeMenu(platform, path, command.back_menu, command.force, command.lower_case);
+    switch (write.outcome) {
+      case MenuWriteOutcome::Written:
+        output.out(node_text + "wrote " + Named(platform, path));
+        continue;
+      case MenuWriteOutcome::Kept:
+        output.err(std::string(kPrefix) + node_text + Named(platform, path) +
+                   " exists; left as it is (--force replaces it)");
+        break;
+      case MenuWriteOutcome::OtherSpelling:
+        output.err(std::string(kPrefix) + node_text + "the menu directory holds it as " +
+                   write.found_name + ", which a host that looks for lower-case names does "
+                   "not find; rename or remove it first");
+        break;
+      case MenuWriteOutcome::Failed:
+        output.err(std::string(kPrefix) + node_text + "cannot write " + Named(platform, path) +
+                   ": " + DosErrorText(write.error));
+        break;
+    }
+    status = kMenuExitNotDone;
+  }
+  return status;
+}
+
+// The file and message menus that VANTO.CFG names, as the door tests them at start-up.
+bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::string& home,
+                    const std::string& menus, const MenuOutput& output) {
+  const std::string cfg = home + "VANTO.CFG";
+  if (!FileExists(platform, cfg)) {
+    output.out("VANTO.CFG: " + Named(platform, cfg) +
+               " does not exist (--door names the door's directory)");
+    return false;
+  }
+  DoorContext door(platform);
+  door.paths.HomeDirectory = home;
+  try {
+    ReadDoorSettings(door);
+  } catch (const ProgramExit& exit) {
+    // The door's own report is already on standard error; a signal passes on.
+    if (exit.status > 128) throw;
+    output.out("VANTO.CFG: " + Named(platform, cfg) + " cannot be read");
+    return false;
+  }
+  bool ready = true;
+  auto check = [&](std::string_view what, const std::string& name) {
+    std::string file = name + ".MNU";
+    const std::string path = menus + (command.lower_case ? LowerCase(file) : file);
+    MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
+    output.out(std::string(what) + " (VANTO.CFG): " + Named(platform, path) + ": " +
+               CheckText(result, false));
+    ready = ready && result.state == MenuState::Ready;
+  };
+  check("file menu", door.settings.FileMenuName);
+  check("message menu", door.settings.MessageMenuName);
+  return ready;
+}
+
+int CheckMenus(Platform& platform, const MenuCommand& command, const std::string& home,
+               const std::string& menus, const MenuOutput& output) {
+  bool ready = true;
+  for (uint16_t node : command.nodes) {
+    const std::string path = NodeMenuFile(menus, node, command.lower_case);
+    MenuCheck check = CheckNodeMenu(platform, path, command.lower_case);
+    output.out("node " + std::to_string(node) + ": " + Named(platform, path) + ": " +
+               CheckText(check, true));
+    ready = ready && check.state == MenuState::Ready;
+  }
+  const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
+  ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
+  return ready ? kMenuExitDone : kMenuExitNotDone;
+}
+
+}  // namespace
+
+ParsedMenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
+  MenuCommand command;
+  bool back_given = false;
+  auto fail = [](std::string error) { return ParsedMenuCommand{std::nullopt, std::move(error)}; };
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& word = arguments[i];
+    // --back and --door take the next word, or the text after "=".
+    auto value = [&](std::string_view option, std::string& into) {
+      if (word.size() > option.size() && word.compare(0, option.size(), option) == 0 &&
+          word[option.size()] == '=') {
+        into = word.substr(option.size() + 1);
+        return true;
+      }
+      if (word != option || i + 1 >= arguments.size()) return false;
+      into = arguments[++i];
+      return true;
+    };
+    std::string text;
+    if (word == "--help") {
+      command.help = true;
+    } else if (word == "--force") {
+      command.force = true;
+    } else if (word == "--check") {
+      command.check = true;
+    } else if (word == "--lower-case") {
+      command.lower_case = true;
+    } else if (value("--back", text)) {
+      if (text.empty() || text.size() > kMenuDataCapacity)
+        return fail("--back takes a menu of 1 to 135 characters");
+      command.back_menu = text;
+      back_given = true;
+    } else if (value("--door", text)) {
+      if (text.empty()) return fail("--door takes the door's directory");
+      command.door_directory = text;
+    } else if (word.starts_with("-")) {
+      return fail(word == "--back" || word == "--door" ? word + " takes a value"
+                                                       : "unknown option " + word);
+    } else if (!ParseNodes(word, command.nodes)) {
+      return fail("not a node number or range of nodes (0 to 65535): " + word);
+    }
+  }
+  if (command.help) return {command, {}};
+  if (command.nodes.empty()) return fail("no node given");
+  if (command.check && (command.force || back_given))
+    return fail("--check writes nothing: --force and --back do not go with it");
+  std::sort(command.nodes.begin(), command.nodes.end());
+  command.nodes.erase(std::unique(command.nodes.begin(), command.nodes.end()), command.nodes.end());
+  return {command, {}};
+}
+
+int RunMenuCommand(Platform& platform, const MenuCommand& command, const std::string& home,
+                   const MenuOutput& output) {
+  MenuDirectory menus = FindMenuDirectory(platform);
+  if (menus.path.empty()) {
+    output.err(std::string(kPrefix) + menus.problem);
+    return kMenuExitNotDone;
+  }
+  return command.check ? CheckMenus(platform, command, home, menus.path, output)
+                       : WriteMenus(platform, command, menus.path, output);
+}
+
+}  // namespace vanto

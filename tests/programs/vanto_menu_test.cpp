@@ -1,0 +1,251 @@
+// vanto-menu as a sysop runs it: the node menus it writes into the menu directory that
+// CONFIG.RA names, what it leaves alone, what --check reports, and its exit statuses.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "records/menu_records.h"
+#include "support/process_runner.h"
+#include "support/ra_writer.h"
+
+namespace vanto::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path MenuProgram() { return fs::path(VANTO_BINARY_DIR) / "vanto-menu"; }
+
+// A BBS whose node menus are left to the program.
+struct MenuRun {
+  TempDir temp;
+  RaInstallation bbs{temp.path()};
+  std::map<std::string, std::string> environment{{"PATH", "/usr/bin:/bin"}};
+
+  MenuRun() {
+    bbs.Write();
+    fs::remove(bbs.NodeMenu());
+    environment["RA"] = bbs.RaDir().string();
+  }
+  // The menu directory as the program names it: CONFIG.RA's text and a backslash.
+  std::string Menus() const { return bbs.MenuDir().string() + "\\"; }
+  std::string Door() const { return bbs.HomeDir().string(); }
+
+  ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram()) {
+    ProcessSpec spec;
+    spec.program = std::move(program);
+    spec.arguments = arguments;
+    spec.environment = environment;
+    spec.directory = temp.path();
+    return RunProcess(spec);
+  }
+};
+
+Bytes NodeMenu(const std::string& back_menu) { return NodeMenuRecords(back_menu); }
+
+TEST(VantoMenu, WritesEachNodeOfARangeIntoTheMenuDirectory) {
+  MenuRun run;
+  ProcessResult result = run.Run({"3", "1-2"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "node 1: wrote " + run.Menus() + "VANTO-1.MNU\n" +
+                            "node 2: wrote " + run.Menus() + "VANTO-2.MNU\n" +
+                            "node 3: wrote " + run.Menus() + "VANTO-3.MNU\n");
+  EXPECT_EQ(result.err, "");
+  for (int node : {1, 2, 3})
+    EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / ("VANTO-" + std::to_string(node) + ".MNU")),
+              NodeMenu("MAIN"));
+
+  result = run.Run({"--back", "AREAS", "4", "--back=START /M=2"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "VANTO-4.MNU"), NodeMenu("START /M=2"));
+}
+
+// CONFIG.RA holding a DOS path with a mapped drive, the directories spelt otherwise on
+// the host: the menu lands where the door will look for it, and the message shows both.
+TEST(VantoMenu, FindsTheMenuDirectoryThroughDrivesAndAnyCase) {
+  MenuRun run;
+  fs::create_directories(run.temp.path() / "dos" / "bbs" / "menus");
+  WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\BBS\\MENUS", ""));
+  fs::rename(run.bbs.RaDir() / "CONFIG.RA", run.bbs.RaDir() / "config.ra");
+  run.environment["RA"] = "C:\\";
+  run.environment["VANTO_DRIVE_C"] = run.bbs.RaDir().string();
+  run.environment["VANTO_DRIVE_D"] = (run.temp.path() / "dos").string();
+  ProcessResult result = run.Run({"7"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const fs::path host = run.temp.path() / "dos" / "bbs" / "menus" / "VANTO-7.MNU";
+  EXPECT_EQ(result.out, "node 7: wrote D:\\BBS\\MENUS\\VANTO-7.MNU (" + host.string() + ")\n");
+  EXPECT_EQ(ReadBytes(host), NodeMenu("MAIN"));
+}
+
+TEST(VantoMenu, AnExistingMenuIsKeptUnlessForced) {
+  MenuRun run;
+  const Bytes old_menu(1000, 0x55);
+  WriteBytes(run.bbs.MenuDir() / "vanto-2.mnu", old_menu);  // any spelling counts
+  ProcessResult result = run.Run({"1-3"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "node 1: wrote " + run.Menus() + "VANTO-1.MNU\n" +
+                            "node 3: wrote " + run.Menus() + "VANTO-3.MNU\n");
+  EXPECT_EQ(result.err, "vanto-menu: node 2: " + run.Menus() + "VANTO-2.MNU (" +
+                            (run.bbs.MenuDir() / "vanto-2.mnu").string() +
+                            ") exists; left as it is (--force replaces it)\n");
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "vanto-2.mnu"), old_menu);
+
+  result = run.Run({"--force", "2"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "vanto-2.mnu"), NodeMenu("MAIN"));
+  EXPECT_FALSE(fs::exists(run.bbs.MenuDir() / "VANTO-2.MNU"))
+      << "the replaced file keeps its spelling";
+}
+
+TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
+  struct Case {
+    const char* name;
+    std::function<void(MenuRun&)> prepare;
+    std::function<std::string(MenuRun&)> message;
+  };
+  const std::vector<Case> cases = {
+      {"RA unset", [](MenuRun& r) { r.environment.erase("RA"); },
+       [](MenuRun&) {
+         return std::string("RA is not set: it names RA's system directory, as for the door");
+       }},
+      {"CONFIG.RA missing", [](MenuRun& r) { fs::remove(r.bbs.RaDir() / "CONFIG.RA"); },
+       [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist"; }},
+      {"no menu directory", [](MenuRun& r) { fs::remove_all(r.bbs.MenuDir()); },
+       [](MenuRun& r) {
+         return "node 1: cannot write " + r.Menus() + "VANTO-1.MNU: path not found (DOS error 3)";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun run;
+    c.prepare(run);
+    ProcessResult result = run.Run({"1"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vanto-menu: " + c.message(run) + "\n");
+    EXPECT_FALSE(fs::exists(run.bbs.NodeMenu()));
+  }
+}
+
+TEST(VantoMenu, UsageErrorsExitTwo) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{}, "no node given"},
+      {{"--force"}, "no node given"},
+      {{"x"}, "not a node number or range of nodes (0 to 65535): x"},
+      {{"3-1"}, "not a node number or range of nodes (0 to 65535): 3-1"},
+      {{"65536"}, "not a node number or range of nodes (0 to 65535): 65536"},
+      {{"1-"}, "not a node number or range of nodes (0 to 65535): 1-"},
+      {{"-1"}, "unknown option -1"},
+      {{"--node", "1"}, "unknown option --node"},
+      {{"1", "--back"}, "--back takes a value"},
+      {{"1", "--back="}, "--back takes a menu of 1 to 135 characters"},
+      {{"1", "--back", std::string(136, 'M')}, "--back takes a menu of 1 to 135 characters"},
+      {{"--check", "--force", "1"}, "--check writes nothing: --force and --back do not go with it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    MenuRun run;
+    ProcessResult result = run.Run(c.arguments);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vanto-menu: " + c.message + "\nTry 'vanto-menu --help'.\n");
+    EXPECT_FALSE(fs::exists(run.bbs.NodeMenu()));
+  }
+  MenuRun run;
+  ProcessResult help = run.Run({"1", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: vanto-menu [options] <node>[-<node>]...\n", 0), 0u) << help.out;
+  EXPECT_FALSE(fs::exists(run.bbs.NodeMenu()));
+}
+
+// One menu of each kind in one directory; the report names each as the door would meet it.
+TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
+  MenuRun run;
+  ASSERT_EQ(run.Run({"1", "4", "5"}).status, 0);
+  WriteBytes(run.bbs.MenuDir() / "VANTO-3.MNU", Bytes(500, 0));
+  Bytes letter_key = NodeMenu("MAIN");
+  letter_key[464 + 268] = 'A';
+  WriteBytes(run.bbs.MenuDir() / "VANTO-4.MNU", letter_key);
+  fs::permissions(run.bbs.MenuDir() / "VANTO-5.MNU", fs::perms::owner_read | fs::perms::group_read);
+  fs::remove(run.bbs.MenuDir() / "MSGMENU.MNU");
+
+  ProcessResult result = run.Run({"--check", "1-5", "--door", run.Door()});
+  EXPECT_EQ(result.status, 1);
+  const std::string m = run.Menus();
+  EXPECT_EQ(result.out,
+            "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
+            "node 2: " + m + "VANTO-2.MNU: missing\n"
+            "node 3: " + m + "VANTO-3.MNU: 500 bytes: fewer than the two records (928 bytes) "
+            "the door needs\n"
+            "node 4: " + m + "VANTO-4.MNU: record 2 does not run by itself (its hot key is not "
+            "the one byte 01h, Ctrl-A); record 2: type 1 (goto menu), data \"MAIN\"\n"
+            "node 5: " + m + "VANTO-5.MNU: read-only: the door opens it for writing as well and "
+            "counts it as missing\n"
+            "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
+            "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(run.Run({"--check", "1", "--door=" + run.Door()}).status, 1) << "MSGMENU.MNU";
+
+  WriteBytes(run.bbs.MenuDir() / "MSGMENU.MNU", NodeMenu("MAIN"));
+  result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 0) << result.out;
+}
+
+// VANTO.CFG comes from the program's own directory, as for the door, so a symlink in
+// the door's directory finds it.
+TEST(VantoMenu, CheckFindsVantoCfgBesideTheProgramOrItsSymlink) {
+  MenuRun run;
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  fs::create_symlink(MenuProgram(), run.bbs.HomeDir() / "vanto-menu");
+  ProcessResult result = run.Run({"--check", "1"}, run.bbs.HomeDir() / "vanto-menu");
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + run.Menus() + "FILEMENU.MNU: ok\n"),
+            std::string::npos)
+      << result.out;
+
+  fs::remove(run.bbs.HomeDir() / "VANTO.CFG");
+  result = run.Run({"--check", "1"}, run.bbs.HomeDir() / "vanto-menu");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.out.find("VANTO.CFG: " + run.Door() +
+                            "/VANTO.CFG does not exist (--door names the door's directory)\n"),
+            std::string::npos)
+      << result.out;
+}
+
+// For hosts that look menu files up in lower case: the node menu is written so, and a
+// check finds menus that only another spelling would reach.
+TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
+  MenuRun run;
+  ProcessResult result = run.Run({"--lower-case", "1"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "node 1: wrote " + run.Menus() + "vanto-1.mnu\n");
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "vanto-1.mnu"), NodeMenu("MAIN"));
+  EXPECT_FALSE(fs::exists(run.bbs.MenuDir() / "VANTO-1.MNU"));
+
+  ASSERT_EQ(run.Run({"2"}).status, 0);  // upper case, as a DOS editor writes it
+  result = run.Run({"--lower-case", "--force", "2"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vanto-menu: node 2: the menu directory holds it as VANTO-2.MNU, which "
+                        "a host that looks for lower-case names does not find; rename or remove "
+                        "it first\n");
+
+  fs::rename(run.bbs.MenuDir() / "MSGMENU.MNU", run.bbs.MenuDir() / "msgmenu.mnu");
+  result = run.Run({"--check", "--lower-case", "1-2", "--door", run.Door()});
+  EXPECT_EQ(result.status, 1);
+  const std::string m = run.Menus();
+  const std::string host = run.bbs.MenuDir().string() + "/";
+  EXPECT_EQ(result.out,
+            "node 1: " + m + "vanto-1.mnu: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
+            "node 2: " + m + "vanto-2.mnu (" + host + "VANTO-2.MNU): there only as VANTO-2.MNU, "
+            "which a host that looks for lower-case names does not find\n"
+            "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
+            "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
+            "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
+}
+
+}  // namespace
+}  // namespace vanto::testing
