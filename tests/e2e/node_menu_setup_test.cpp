@@ -18,12 +18,12 @@ namespace fs = std::filesystem;
 
 testing::ProcessResult RunMenuProgram(const testing::RaInstallation& bbs,
                                       std::vector<std::string> arguments) {
-  testing::ProcessSpec spec;
-  spec.program = fs::path(VANTO_BINARY_DIR) / "vanto-menu";
-  spec.arguments = std::move(arguments);
-  spec.environment = {{"PATH", "/usr/bin:/bin"}, {"RA", bbs.RaDir().string()}};
-  spec.directory = bbs.root;
-  return testing::RunProcess(spec);
+  testing::ProcessSpec process;
+  process.program = fs::path(VANTO_BINARY_DIR) / "vanto-menu";
+  process.arguments = std::move(arguments);
+  process.environment = {{"PATH", "/usr/bin:/bin"}, {"RA", bbs.RaDir().string()}};
+  process.directory = bbs.root;
+  return testing::RunProcess(process);
 }
 
 // Record 2 as vanto-menu wrote it, with the door's command in its data field.

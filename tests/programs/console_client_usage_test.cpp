@@ -10,12 +10,12 @@ TEST(VantoConsoleUsage, HelpAndAMissingSocketPrintTheUsage) {
   const std::vector<std::vector<std::string>> cases = {{}, {"--help"}, {""}, {"a", "b"}};
   for (const std::vector<std::string>& arguments : cases) {
     SCOPED_TRACE(arguments.empty() ? "no argument" : arguments[0]);
-    ProcessSpec spec;
-    spec.program = std::filesystem::path(VANTO_BINARY_DIR) / "vanto-console";
-    spec.arguments = arguments;
-    spec.environment = {{"PATH", "/usr/bin:/bin"}};
-    spec.directory = "/";
-    ProcessResult result = RunProcess(spec);
+    ProcessSpec process;
+    process.program = std::filesystem::path(VANTO_BINARY_DIR) / "vanto-console";
+    process.arguments = arguments;
+    process.environment = {{"PATH", "/usr/bin:/bin"}};
+    process.directory = "/";
+    ProcessResult result = RunProcess(process);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err.rfind("usage: vanto-console <socket>\nAttaches this terminal", 0), 0u)

@@ -31,12 +31,12 @@ struct MenuRun {
   std::string Door() const { return bbs.HomeDir().string(); }
 
   ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram()) {
-    ProcessSpec spec;
-    spec.program = std::move(program);
-    spec.arguments = arguments;
-    spec.environment = environment;
-    spec.directory = temp.path();
-    return RunProcess(spec);
+    ProcessSpec process;
+    process.program = std::move(program);
+    process.arguments = arguments;
+    process.environment = environment;
+    process.directory = temp.path();
+    return RunProcess(process);
   }
 };
 
