@@ -101,11 +101,28 @@ struct SelectionState {
 enum class EscapeState : uint8_t { Idle = 0, Armed = 1, HandedBack = 2 };
 enum class PageDigits : uint8_t { None = 0, Two = 1, TwoFive = 2 };
 
+// The parameter bytes of the longest key of today's terminals the decoder knows,
+// "6;16" of ESC "[6;16~".
+inline constexpr size_t kMaxHeldKeyBytes = 4;
+
 struct DecoderState {
   EscapeState Escape = EscapeState::Idle;
   bool CsiOpen = false;
   PageDigits Digits = PageDigits::None;
   bool LocalKeySeen = false;
+  // Beside the classic notations, for the cursor keys of today's terminals
+  // (door/key_decoder.cpp): ESC "O" was the last byte, an application-mode final
+  // letter may follow.
+  bool Ss3Open = false;
+  // Bytes after ESC "[" held back while they can still form such a key; the classic
+  // rules have not seen them yet.
+  std::array<uint8_t, kMaxHeldKeyBytes> Held{};
+  uint8_t HeldCount = 0;
+  // Held bytes that formed no such key, and the byte that showed it: given back to
+  // the classic rules one per key pass, from ReplayNext on.
+  std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};
+  uint8_t ReplayCount = 0;
+  uint8_t ReplayNext = 0;
 };
 
 // How the node menu's second record names the choice: group and area (RA's own form),

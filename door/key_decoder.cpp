@@ -1,5 +1,8 @@
 #include "door/key_decoder.h"
 
+#include <array>
+#include <string_view>
+
 #include "door/sysop_console.h"
 
 namespace vanto {
@@ -8,6 +11,7 @@ namespace {
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEscape = 27;
 constexpr uint8_t kCsiIntroducer = '[';
+constexpr uint8_t kSs3Introducer = 'O';
 
 // The bytes that may continue an open cursor sequence.
 bool ContinuesSequence(uint8_t key) {
@@ -63,9 +67,121 @@ KeyOutcome Final(DecoderState& decoder, KeyOutcome outcome, SelectionAction acti
   return Act(outcome, action);
 }
 
+// The cursor keys of today's terminals, beside the classic ones: the bytes after ESC,
+// with '_' for xterm's modifier parameter (one or two digits: 2 Shift, 5 Ctrl, up to
+// 16), and the move each makes (none for Insert and Delete). The classic sequences are
+// not rows: their bytes always reach the classic rules.
+struct TerminalKey {
+  std::string_view bytes;
+  std::optional<SelectionAction> action;
+};
+
+using Move = SelectionAction;
+
+constexpr TerminalKey kTerminalKeys[] = {
+    // The VT220 editing keypad as the Linux console, PuTTY, tmux and screen send it;
+    // 7 and 8 are rxvt's Home and End.
+    {"[1~", Move::Home},
+    {"[7~", Move::Home},
+    {"[4~", Move::End},
+    {"[8~", Move::End},
+    {"[5~", Move::PageUp},
+    {"[6~", Move::PageDown},
+    {"[2~", std::nullopt},
+    {"[3~", std::nullopt},
+    // The same keys with a modifier held.
+    {"[1;_~", Move::Home},
+    {"[7;_~", Move::Home},
+    {"[4;_~", Move::End},
+    {"[8;_~", Move::End},
+    {"[5;_~", Move::PageUp},
+    {"[6;_~", Move::PageDown},
+    {"[2;_~", std::nullopt},
+    {"[3;_~", std::nullopt},
+    // xterm's End (its Home is the classic ESC "[H"), and its cursor keys with a
+    // modifier held.
+    {"[F", Move::End},
+    {"[1;_A", Move::LineUp},
+    {"[1;_B", Move::LineDown},
+    {"[1;_C", Move::FocusAreaPane},
+    {"[1;_D", Move::FocusGroupPane},
+    {"[1;_H", Move::Home},
+    {"[1;_F", Move::End},
+    // Page Up and Page Down of the CP437 BBS terminals (SyncTERM's, whose Home and End
+    // are the classic ESC "[H" and ESC "[K").
+    {"[V", Move::PageUp},
+    {"[U", Move::PageDown},
+    // Application cursor mode (DECCKM), and xterm's Home and End in it.
+    {"OA", Move::LineUp},
+    {"OB", Move::LineDown},
+    {"OC", Move::FocusAreaPane},
+    {"OD", Move::FocusGroupPane},
+    {"OH", Move::Home},
+    {"OF", Move::End},
+};
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The most bytes a row holds between its introducer and its final byte.
+constexpr size_t LongestHeld() {
+  size_t longest = 0;
+  for (const TerminalKey& row : kTerminalKeys) {
+    size_t held = row.bytes.size() - 2;
+    for (char c : row.bytes) held += c == '_';  // a modifier may take two digits
+    longest = held > longest ? held : longest;
+  }
+  return longest;
+}
+static_assert(LongestHeld() <= kMaxHeldKeyBytes, "DecoderState::Held is too short");
+
+// tmux's answer for a key table: the bytes are a whole key, could still become one, or
+// cannot.
+enum class Match : uint8_t { None, Partial, Complete };
+
+constexpr Match MatchKey(std::string_view pattern, std::string_view bytes) {
+  size_t at = 0;
+  for (char wanted : pattern) {
+    if (at == bytes.size()) return Match::Partial;
+    if (wanted == '_') {
+      if (!IsDigit(bytes[at])) return Match::None;
+      ++at;
+      if (at < bytes.size() && IsDigit(bytes[at])) ++at;
+      continue;
+    }
+    if (bytes[at] != wanted) return Match::None;
+    ++at;
+  }
+  return at == bytes.size() ? Match::Complete : Match::None;
+}
+
+struct Lookup {
+  Match match = Match::None;
+  const TerminalKey* key = nullptr;
+};
+
+Lookup LookUpTerminalKey(std::string_view bytes) {
+  Lookup found;
+  for (const TerminalKey& row : kTerminalKeys) {
+    const Match match = MatchKey(row.bytes, bytes);
+    if (match == Match::Complete) return {match, &row};
+    if (match == Match::Partial) found.match = Match::Partial;
+  }
+  return found;
+}
+
+// The held bytes and the byte that showed they form no key go back to the classic
+// rules, in the order they came.
+void GiveBack(DecoderState& decoder, uint8_t key) {
+  for (uint8_t i = 0; i < decoder.HeldCount; ++i) decoder.Replay[i] = decoder.Held[i];
+  decoder.Replay[decoder.HeldCount] = key;
+  decoder.ReplayCount = static_cast<uint8_t>(decoder.HeldCount + 1);
+  decoder.ReplayNext = 0;
+  decoder.HeldCount = 0;
+}
+
 }  // namespace
 
-KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
+KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
   KeyOutcome outcome;
   if (key == kNoKey) return outcome;
   outcome.held_line_down = UpdateSequenceState(decoder, key);
@@ -117,6 +233,57 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
     case 'K': return Final(decoder, outcome, SelectionAction::End);
     default: return outcome;
   }
+}
+
+KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
+  if (key == kNoKey) return KeyOutcome{};
+  // Where a key of today's terminals may be under way: after ESC "O", and inside an
+  // open ESC "[" sequence that holds no classic "2" or "25" count.
+  uint8_t introducer = 0;
+  if (decoder.Ss3Open)
+    introducer = kSs3Introducer;
+  else if (decoder.CsiOpen && decoder.Digits == PageDigits::None)
+    introducer = kCsiIntroducer;
+  decoder.Ss3Open = false;
+  if (introducer != 0) {
+    std::array<char, kMaxHeldKeyBytes + 2> bytes{};
+    size_t size = 0;
+    bytes[size++] = static_cast<char>(introducer);
+    for (uint8_t i = 0; i < decoder.HeldCount; ++i)
+      bytes[size++] = static_cast<char>(decoder.Held[i]);
+    bytes[size++] = static_cast<char>(key);
+    const Lookup found = LookUpTerminalKey(std::string_view(bytes.data(), size));
+    if (found.match == Match::Complete) {
+      decoder.HeldCount = 0;
+      decoder.CsiOpen = false;
+      KeyOutcome outcome;
+      outcome.terminal_key = true;
+      return found.key->action ? Act(outcome, *found.key->action) : outcome;
+    }
+    if (found.match == Match::Partial && decoder.HeldCount < kMaxHeldKeyBytes) {
+      decoder.Held[decoder.HeldCount++] = key;
+      return KeyOutcome{};
+    }
+    // Not such a key after all: the held bytes do what the classic rules make of them.
+    if (decoder.HeldCount > 0) {
+      GiveBack(decoder, key);
+      return DecodeReplayedKey(decoder, focus);
+    }
+  }
+  const bool armed = decoder.Escape == EscapeState::Armed;
+  KeyOutcome outcome = DecodeClassicKey(decoder, focus, key);
+  // To the classic rules the "O" is an ordinary byte that disarms ESC.
+  if (armed && key == kSs3Introducer) decoder.Ss3Open = true;
+  return outcome;
+}
+
+bool ReplayPending(const DecoderState& decoder) { return decoder.ReplayNext < decoder.ReplayCount; }
+
+KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus) {
+  if (!ReplayPending(decoder)) return KeyOutcome{};
+  const uint8_t key = decoder.Replay[decoder.ReplayNext++];
+  if (decoder.ReplayNext == decoder.ReplayCount) decoder.ReplayNext = decoder.ReplayCount = 0;
+  return DecodeClassicKey(decoder, focus, key);
 }
 
 KeyOutcome DecodeExtendedKey(uint8_t scan_code) {

@@ -1,6 +1,8 @@
 // Turns the key bytes of one pass into what the selection loop does: one of the eight
-// moves, a hand-back, a sysop function key or nothing. The three notations (PC
-// extended keys, ANSI cursor sequences, keypad digits) meet here; no I/O.
+// moves, a hand-back, a sysop function key or nothing. The three classic notations (PC
+// extended keys, ANSI cursor sequences with their "25" count, keypad digits) meet here,
+// and beside them the cursor keys that today's terminal programs send (VT220, xterm,
+// rxvt, BBS terminals); no I/O.
 #pragma once
 
 #include <cstdint>
@@ -27,14 +29,30 @@ struct KeyOutcome {
   // A "2" held back inside an open sequence turned out to be a keypad key: its
   // LineDown runs before the effect of this byte.
   bool held_line_down = false;
+  // The byte completed a key of today's terminals (ESC "[5~", ESC "OA", ...): its
+  // bytes after the introducer never reached the classic rules.
+  bool terminal_key = false;
   KeyEffect effect = KeyEffect::None;
   SelectionAction action = SelectionAction::Home;  // for KeyEffect::Action
   uint8_t scan_code = 0;                           // for KeyEffect::SysopKey
 };
 
-// One key byte: updates the sequence state, then looks the byte up in the key table.
-// ESC state changes happen here; HandedBack is left to the hand-back itself.
+// One key byte as PollKey gave it. Inside an open sequence a byte that continues or
+// completes a key of today's terminals is held or completes it; any other byte goes
+// through the classic rules, after the bytes held before it (the first of them at
+// once, the rest by DecodeReplayedKey). ESC state changes happen here; HandedBack is
+// left to the hand-back itself.
 KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key);
+
+// True while given-back bytes wait for their key passes; such a pass takes the next
+// one instead of polling, and does not wait for input.
+bool ReplayPending(const DecoderState& decoder);
+
+// The next given-back byte, through the classic rules.
+KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus);
+
+// The classic rules alone for one byte: the sequence-state update, then the key table.
+KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key);
 
 // The second byte of an extended key (kNoKey when none came).
 KeyOutcome DecodeExtendedKey(uint8_t scan_code);

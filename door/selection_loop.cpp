@@ -77,11 +77,19 @@ void HandleExtendedKey(DoorContext& door) {
 
 void KeyPass(DoorContext& door) {
   Terminal& term = door.term;
-  ReleaseTimeSlice(term);
+  // A byte the decoder gives back has arrived already: the pass that takes it instead
+  // of polling must not wait for the next one.
+  const bool replay = ReplayPending(door.decoder);
+  ReleaseTimeSlice(term, replay ? 0 : kWaitWithoutLimit);
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
-  uint8_t key = PollKey(door);
-  if (key == kNoKey) return;
-  KeyOutcome outcome = DecodeKey(door.decoder, door.selection.Focus, key);
+  KeyOutcome outcome;
+  if (replay) {
+    outcome = DecodeReplayedKey(door.decoder, door.selection.Focus);
+  } else {
+    const uint8_t key = PollKey(door);
+    if (key == kNoKey) return;
+    outcome = DecodeKey(door.decoder, door.selection.Focus, key);
+  }
   if (outcome.held_line_down)
     PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));
   if (outcome.effect == KeyEffect::ReadExtended)

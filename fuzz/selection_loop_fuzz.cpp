@@ -8,6 +8,7 @@
 #include "door/catalogue.h"
 #include "door/descriptions.h"
 #include "door/hand_back.h"
+#include "door/key_decoder.h"
 #include "door/selection_loop.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_file_platform.h"
@@ -34,7 +35,10 @@ void CheckKeyPass(const DoorContext& door) {
     FUZZ_CHECK(index >= 1 && index <= c.AreaList.size());
     FUZZ_CHECK(AreaInGroup(c.AreaList[index - 1u], c.GroupList[s.SelectedGroup - 1u].Number));
   }
-  FUZZ_CHECK(door.decoder.Escape <= EscapeState::Armed && door.decoder.Digits <= PageDigits::TwoFive);
+  const DecoderState& d = door.decoder;
+  FUZZ_CHECK(d.Escape <= EscapeState::Armed && d.Digits <= PageDigits::TwoFive);
+  FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.ReplayNext <= d.ReplayCount);
+  FUZZ_CHECK(d.HeldCount == 0 || !ReplayPending(d));
 }
 
 // The command of the hand-back names the caller's current place or a group and one of
@@ -128,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform.on_time_slice = [&](testing::FakePlatform& p) {
     CheckKeyPass(door);
     if (door.term.OutputMode == kOutputLocalOnly) p.fossil.received.clear();  // never read
+    if (p.time_slice_limits.back() == 0) return;  // the decoder gives bytes back
     if (!p.fossil.received.empty() || !p.keys.empty()) return;
     if (input.Empty()) throw InputExhausted{};
     const uint8_t header = input.Byte();

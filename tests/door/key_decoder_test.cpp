@@ -32,16 +32,19 @@ std::string Describe(const KeyOutcome& outcome) {
   return "?";
 }
 
-// Feeds the bytes as the loop does: an extended key takes the next byte as its scan
-// code at once.
+// Feeds the bytes as the loop does: bytes the decoder gives back come before the next
+// byte, one at a time, and an extended key takes the next byte as its scan code at once.
 std::vector<std::string> Decode(DecoderState& decoder, ListFocus focus,
                                 const std::string& bytes) {
   std::vector<std::string> events;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    KeyOutcome outcome = DecodeKey(decoder, focus, static_cast<uint8_t>(bytes[i]));
+  size_t next = 0;
+  while (next < bytes.size() || ReplayPending(decoder)) {
+    KeyOutcome outcome = ReplayPending(decoder)
+                             ? DecodeReplayedKey(decoder, focus)
+                             : DecodeKey(decoder, focus, static_cast<uint8_t>(bytes[next++]));
     if (outcome.held_line_down) events.push_back("LineDown");
     if (outcome.effect == KeyEffect::ReadExtended) {
-      uint8_t scan = i + 1 < bytes.size() ? static_cast<uint8_t>(bytes[++i]) : kNoKey;
+      uint8_t scan = next < bytes.size() ? static_cast<uint8_t>(bytes[next++]) : kNoKey;
       outcome = DecodeExtendedKey(scan);
     }
     std::string event = Describe(outcome);
@@ -61,6 +64,8 @@ struct Case {
   EscapeState escape;  // left behind
   bool csi_open;
   PageDigits digits;
+  std::string held = "";  // bytes of a key of today's terminals under way
+  bool ss3_open = false;
 };
 
 const ListFocus G = ListFocus::GroupPane;
@@ -89,7 +94,9 @@ const Case kCases[] = {
     {"25 dropped by a typed 2", "\x1B[252", Ar, {}, Idle, true, PageDigits::Two},
     {"25 dropped by a second 5", "\x1B[255A", Ar, {"LineUp"}, Idle, false, None},
     {"25 dropped by ESC", "\x1B[25\x1B[B", Ar, {"LineDown"}, Idle, false, None},
-    {"open sequence closed by a digit", "\x1B[8", Ar, {"LineUp"}, Idle, false, None},
+    // A digit inside an open sequence is held while it may begin a key of today's
+    // terminals; the next byte shows whether it was a keypad digit after all.
+    {"open sequence closed by a digit", "\x1B[8x", Ar, {"LineUp"}, Idle, false, None},
     {"sequence closed by other byte", "\x1B[xA", Ar, {}, Idle, false, None},
     {"letters without ESC [", "ABCDHK", Ar, {}, Idle, false, None},
     {"letters after a lone ESC", "\x1B" "A", Ar, {}, Idle, false, None},
@@ -120,6 +127,67 @@ const Case kCases[] = {
      false, None},
     {"no key", "\xFF\xFF", Ar, {}, Idle, false, None},
     {"no key keeps ESC armed", "\x1B\xFF\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    // The cursor keys of today's terminals (VT220, xterm, rxvt, BBS terminals).
+    {"VT220 Home", "\x1B[1~", Ar, {"Home"}, Idle, false, None},
+    {"rxvt Home", "\x1B[7~", Ar, {"Home"}, Idle, false, None},
+    {"VT220 End", "\x1B[4~", Ar, {"End"}, Idle, false, None},
+    {"rxvt End", "\x1B[8~", Ar, {"End"}, Idle, false, None},
+    {"VT220 Page Up", "\x1B[5~", Ar, {"PageUp"}, Idle, false, None},
+    {"VT220 Page Down", "\x1B[6~", Ar, {"PageDown"}, Idle, false, None},
+    {"VT220 Insert does nothing", "\x1B[2~", Ar, {}, Idle, false, None},
+    {"VT220 Delete does nothing", "\x1B[3~", Ar, {}, Idle, false, None},
+    {"xterm End", "\x1B[F", Ar, {"End"}, Idle, false, None},
+    {"BBS terminal Page Up", "\x1B[V", Ar, {"PageUp"}, Idle, false, None},
+    {"BBS terminal Page Down", "\x1B[U", Ar, {"PageDown"}, Idle, false, None},
+    {"application up", "\x1BOA", Ar, {"LineUp"}, Idle, false, None},
+    {"application down", "\x1BOB", Ar, {"LineDown"}, Idle, false, None},
+    {"application right", "\x1BOC", G, {"FocusAreaPane"}, Idle, false, None},
+    {"application left", "\x1BOD", Ar, {"FocusGroupPane"}, Idle, false, None},
+    {"application Home", "\x1BOH", Ar, {"Home"}, Idle, false, None},
+    {"application End", "\x1BOF", Ar, {"End"}, Idle, false, None},
+    {"Ctrl up", "\x1B[1;5A", Ar, {"LineUp"}, Idle, false, None},
+    {"Shift down", "\x1B[1;2B", Ar, {"LineDown"}, Idle, false, None},
+    {"Alt right", "\x1B[1;3C", G, {"FocusAreaPane"}, Idle, false, None},
+    {"Ctrl left", "\x1B[1;5D", Ar, {"FocusGroupPane"}, Idle, false, None},
+    {"Ctrl Home", "\x1B[1;5H", Ar, {"Home"}, Idle, false, None},
+    {"Meta Ctrl End", "\x1B[1;13F", Ar, {"End"}, Idle, false, None},
+    {"Ctrl Page Up", "\x1B[5;5~", Ar, {"PageUp"}, Idle, false, None},
+    {"Shift Page Down", "\x1B[6;2~", Ar, {"PageDown"}, Idle, false, None},
+    {"Ctrl Home, VT220 style", "\x1B[1;5~", Ar, {"Home"}, Idle, false, None},
+    {"Shift End, rxvt style", "\x1B[8;2~", Ar, {"End"}, Idle, false, None},
+    {"Ctrl Insert does nothing", "\x1B[2;5~", Ar, {}, Idle, false, None},
+    {"the longest key", "\x1B[6;16~", Ar, {"PageDown"}, Idle, false, None},
+    {"keys in a row", "\x1B[5~\x1B[6~\x1BOA\x1B[1;5B\x1B[V", Ar,
+     {"PageUp", "PageDown", "LineUp", "LineDown", "PageUp"}, Idle, false, None},
+    {"a key after a 25 count", "\x1B[25\x1B[5~", Ar, {"PageUp"}, Idle, false, None},
+    {"no key inside a held key", "\x1B[5\xFF~", Ar, {"PageUp"}, Idle, false, None},
+    // Under way: held until the next byte, however long it takes.
+    {"held 8", "\x1B[8", Ar, {}, Idle, true, None, "8"},
+    {"held modifier", "\x1B[1;5", Ar, {}, Idle, true, None, "1;5"},
+    {"held longest", "\x1B[6;16", Ar, {}, Idle, true, None, "6;16"},
+    {"ESC O open", "\x1BO", Ar, {}, Idle, false, None, "", true},
+    // Not such a key: the bytes do what the classic rules make of them.
+    {"ESC [ 1 x", "\x1B[1x", Ar, {"End"}, Idle, false, None},
+    {"ESC [ 1 ; x", "\x1B[1;x", Ar, {"End"}, Idle, false, None},
+    {"ESC [ 1 ; 5 x", "\x1B[1;5x", Ar, {"End"}, Idle, false, None},
+    {"ESC [ 5 A", "\x1B[5A", Ar, {"LineUp"}, Idle, false, None},
+    {"ESC [ 6 6 ~", "\x1B[66~", Ar, {"FocusAreaPane", "FocusAreaPane"}, Idle, false, None},
+    {"ESC [ 5 5 ~", "\x1B[55~", Ar, {}, Idle, false, None},
+    {"VT220 F5", "\x1B[15~", Ar, {"End"}, Idle, false, None},
+    {"VT220 F13", "\x1B[25~", Ar, {}, Idle, false, None},
+    {"ESC [ 2 2 ~", "\x1B[22~", Ar, {"LineDown", "LineDown"}, Idle, false, None},
+    {"one byte too many", "\x1B[6;167", Ar, {"FocusAreaPane", "End", "FocusAreaPane", "Home"},
+     Idle, false, None},
+    {"held 1, then a sequence", "\x1B[1\x1B[A", Ar, {"End", "LineUp"}, Idle, false, None},
+    {"held 1, then ESC ESC", "\x1B[1\x1B\x1B", Ar, {"End", "HandBackCurrent"}, Armed, false, None},
+    {"held 1, then Enter", "\x1B[1\r", Ar, {"End", "HandBackSelected"}, Idle, false, None},
+    {"held 1, then NUL Up", "\x1B[1" + kNul + "\x48", Ar, {"End", "LineUp"}, Idle, false, None},
+    {"ESC O x", "\x1BOx", Ar, {}, Idle, false, None},
+    {"ESC O 8 is keypad 8", "\x1BO8", Ar, {"LineUp"}, Idle, false, None},
+    {"ESC O ESC ESC", "\x1BO\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC x O A", "\x1BxOA", Ar, {}, Idle, false, None},
+    {"ESC [ O A", "\x1B[OA", Ar, {}, Idle, false, None},
+    {"letters without ESC", "OAFUV~", Ar, {}, Idle, false, None},
 };
 
 TEST(KeyDecoder, Sequences) {
@@ -130,6 +198,9 @@ TEST(KeyDecoder, Sequences) {
     EXPECT_EQ(decoder.Escape, c.escape);
     EXPECT_EQ(decoder.CsiOpen, c.csi_open);
     EXPECT_EQ(decoder.Digits, c.digits);
+    EXPECT_EQ(std::string(decoder.Held.begin(), decoder.Held.begin() + decoder.HeldCount), c.held);
+    EXPECT_EQ(decoder.Ss3Open, c.ss3_open);
+    EXPECT_FALSE(ReplayPending(decoder));
     EXPECT_FALSE(decoder.LocalKeySeen);
   }
 }

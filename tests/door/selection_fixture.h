@@ -95,6 +95,9 @@ class SelectionDoor {
     std::deque<InputChunk> pending(chunks.begin(), chunks.end());
     platform.on_time_slice = [pending](FakePlatform& p) mutable {
       if (!p.fossil.received.empty() || !p.keys.empty()) return;
+      // A release that waits for nothing (the key decoder gives bytes back) is not the
+      // loop waiting for input.
+      if (p.time_slice_limits.back() == 0) return;
       if (pending.empty()) throw InputExhausted{};
       for (char c : pending.front().remote) p.fossil.received.push_back(static_cast<uint8_t>(c));
       for (char c : pending.front().local) p.keys.push_back(static_cast<uint8_t>(c));

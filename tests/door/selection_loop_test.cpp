@@ -3,6 +3,7 @@
 // carrier test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,61 @@ const Row kRows[] = {
     {"a byte 255 is no key", "\x1B\xFF\x1B", {Ar, 2, 5, 1},
      {Ar, 2, 5, 1, 0, "FILEMENU /FG=12 /F=34"}},
     {"lone NUL", kNul, {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, nullptr}},
+    // The cursor keys of today's terminals, on the area pane...
+    {"area: VT220 Home", "\x1B[1~", {Ar, 2, 15, 6}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"area: rxvt Home", "\x1B[7~", {Ar, 2, 15, 6}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"area: VT220 End", "\x1B[4~", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"area: rxvt End", "\x1B[8~", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"area: xterm End", "\x1B[F", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"area: VT220 Page Up", "\x1B[5~", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"area: VT220 Page Down", "\x1B[6~", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
+    {"area: BBS terminal Page Up", "\x1B[V", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"area: BBS terminal Page Down", "\x1B[U", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
+    {"area: Insert and Delete", "\x1B[2~\x1B[3~", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"area: application up", "\x1BOA", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"area: application down", "\x1BOB", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+    {"area: application left", "\x1BOD", {Ar, 2, 5, 1}, {G, 2, 5, 1, 1, nullptr}},
+    {"area: application Home", "\x1BOH", {Ar, 2, 15, 6}, {Ar, 2, 1, 1, 1, nullptr}},
+    {"area: application End", "\x1BOF", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"area: Ctrl up", "\x1B[1;5A", {Ar, 2, 5, 1}, {Ar, 2, 4, 1, 1, nullptr}},
+    {"area: Shift down", "\x1B[1;2B", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+    {"area: Ctrl left", "\x1B[1;5D", {Ar, 2, 5, 1}, {G, 2, 5, 1, 1, nullptr}},
+    {"area: Ctrl Page Up", "\x1B[5;5~", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"area: Ctrl Page Down", "\x1B[6;5~", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
+    {"area: Page Down, Enter", "\x1B[6~\r", {Ar, 2, 15, 6},
+     {Ar, 2, 24, 21, 1, "FILEMENU /FG=7 /F=29"}},
+    // ...and on the group pane.
+    {"group: VT220 Home", "\x1B[1~", {G, 3, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: VT220 End", "\x1B[4~", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: rxvt Home", "\x1B[7~", {G, 3, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: rxvt End", "\x1B[8~", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: xterm End", "\x1B[F", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: VT220 Page Up", "\x1B[5~", {G, 3, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: VT220 Page Down", "\x1B[6~", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: BBS terminal Page Up", "\x1B[V", {G, 3, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: BBS terminal Page Down", "\x1B[U", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: application up", "\x1BOA", {G, 2, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: application down", "\x1BOB", {G, 1, 1, 1}, {G, 2, 1, 1, 1, nullptr}},
+    {"group: application right", "\x1BOC", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+    {"group: application Home", "\x1BOH", {G, 3, 1, 1}, {G, 1, 1, 1, 1, nullptr}},
+    {"group: application End", "\x1BOF", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: Ctrl right", "\x1B[1;5C", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+    {"group: Ctrl down", "\x1B[1;5B", {G, 1, 1, 1}, {G, 2, 1, 1, 1, nullptr}},
+    {"group: Ctrl End", "\x1B[1;5F", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    {"group: Insert", "\x1B[2~", {G, 1, 1, 1}, {G, 1, 1, 1, 0, nullptr}},
+    {"group: Page Down onto a group without areas, Enter", "\x1B[6~\r", {G, 1, 1, 1},
+     {G, 3, 1, 1, 1, nullptr}},
+    {"group: down, Enter, Enter", "\x1B[1;5B\r\r", {G, 1, 1, 1},
+     {Ar, 2, 1, 1, 2, "FILEMENU /FG=7 /F=6"}},
+    // Held bytes that form no such key do what the classic rules make of them, one per
+    // key pass.
+    {"ESC [ 1 x", "\x1B[1x", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"ESC [ 8 x", "\x1B[8x", {Ar, 2, 15, 6}, {Ar, 2, 14, 6, 1, nullptr}},
+    {"ESC [ 1 8 x", "\x1B[18x", {Ar, 2, 15, 6}, {Ar, 2, 29, 21, 2, nullptr}},
+    {"ESC [ 6 ; 1 6 7", "\x1B[6;167", {Ar, 2, 15, 6}, {Ar, 2, 1, 1, 2, nullptr}},
+    {"held 1, then ESC ESC", "\x1B[1\x1B\x1B", {Ar, 2, 15, 6},
+     {Ar, 2, 30, 21, 1, "FILEMENU /FG=12 /F=34"}},
+    {"held 2, then ESC [ 5 ~", "\x1B[2\x1B[5~", {Ar, 2, 15, 6}, {Ar, 2, 7, 7, 2, nullptr}},
 };
 
 void Prepare(SelectionDoor& s, const Start& start) {
@@ -183,6 +239,23 @@ TEST_F(SelectionLoopTest, ExtendedKeys) {
     Prepare(door, {Ar, 2, 5, 1});
     Check(door, door.Run(c.chunks), c.expect);
   }
+}
+
+// ESC [ 1 ; 5 x: the x shows the held 1 ; 5 was no key. The 1 is decoded at once (End),
+// and the ";", the "5" and the x, given back, take a key pass each whose time-slice
+// release waits for nothing. Every other release waits without a limit, the one with a
+// key under way (ESC [ 6) as well.
+TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
+  Prepare(s, {Ar, 2, 15, 6});
+  EXPECT_EQ(s.Run({{"\x1B[1;5x", ""}, {"\x1B[6", ""}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(s.door.selection.SelectedArea, 30);
+  EXPECT_EQ(s.AreaPaneDraws(), 2);
+  const std::vector<uint32_t>& limits = platform.time_slice_limits;
+  EXPECT_EQ(std::count(limits.begin(), limits.end(), 0u), 3);
+  EXPECT_EQ(std::count(limits.begin(), limits.end(), kWaitWithoutLimit),
+            static_cast<std::ptrdiff_t>(limits.size()) - 3);
+  ASSERT_EQ(s.door.decoder.HeldCount, 1);
+  EXPECT_EQ(s.door.decoder.Held[0], '6');
 }
 
 TEST_F(SelectionLoopTest, LocalKeyWinsAndTheCallersByteIsLost) {
