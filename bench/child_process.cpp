@@ -18,15 +18,30 @@ namespace vanto::bench {
 namespace {
 
 void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+void SetCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
 
 int StatusOf(int raw) { return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw); }
 
 }  // namespace
 
 ChildProcess::ChildProcess(const SpawnSpec& spec) {
+  std::map<std::string, std::string> environment = spec.environment;
   int line[2] = {-1, -1};
-  if (spec.caller_line && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
+  const bool socket_line =
+      spec.caller_line == CallerLine::Socket || spec.caller_line == CallerLine::StandardIo;
+  if (socket_line && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
     throw std::runtime_error("socketpair failed");
+  if (spec.caller_line == CallerLine::Pty) {
+    line[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    std::array<char, 128> name{};
+    if (line[0] < 0 || grantpt(line[0]) != 0 || unlockpt(line[0]) != 0 ||
+        ptsname_r(line[0], name.data(), name.size()) != 0)
+      throw std::runtime_error("no pty");
+    SetCloseOnExec(line[0]);
+    pty_slave_ = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (pty_slave_ < 0) throw std::runtime_error("cannot open the pty's slave");
+    environment[spec.pty_path_variable] = name.data();
+  }
   int err[2] = {-1, -1};
   if (spec.stderr_pipe && pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -35,23 +50,24 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
   std::vector<std::string> args{spec.program.string()};
   args.insert(args.end(), spec.arguments.begin(), spec.arguments.end());
   std::vector<std::string> env;
-  for (const auto& [name, value] : spec.environment) env.push_back(name + "=" + value);
+  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   const std::string directory = spec.directory.string();
+  const int standard_io = spec.caller_line == CallerLine::StandardIo ? line[1] : null_fd;
 
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
-    dup2(null_fd, 0);
-    dup2(null_fd, 1);
+    dup2(standard_io, 0);
+    dup2(standard_io, 1);
     dup2(spec.stderr_pipe ? err[1] : null_fd, 2);
     // dup2 clears close-on-exec; a descriptor that is 3 already keeps it unless cleared.
-    if (spec.caller_line && line[1] != 3) dup2(line[1], 3);
-    if (spec.caller_line && line[1] == 3) fcntl(3, F_SETFD, 0);
+    if (spec.caller_line == CallerLine::Socket && line[1] != 3) dup2(line[1], 3);
+    if (spec.caller_line == CallerLine::Socket && line[1] == 3) fcntl(3, F_SETFD, 0);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
     if (spec.search_path) {
       environ = envp.data();
@@ -62,8 +78,8 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
     _exit(127);
   }
   close(null_fd);
-  if (spec.caller_line) {
-    close(line[1]);
+  if (line[1] >= 0) close(line[1]);
+  if (line[0] >= 0) {
     caller_ = line[0];
     SetNonBlocking(caller_);
   }
@@ -75,16 +91,28 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
 }
 
 ChildProcess::ChildProcess(ChildProcess&& other) noexcept
-    : pid_(other.pid_), caller_(other.caller_), stderr_(other.stderr_), status_(other.status_) {
+    : pid_(other.pid_),
+      caller_(other.caller_),
+      pty_slave_(other.pty_slave_),
+      stderr_(other.stderr_),
+      status_(other.status_) {
   other.pid_ = -1;
   other.caller_ = -1;
+  other.pty_slave_ = -1;
   other.stderr_ = -1;
 }
 
 ChildProcess::~ChildProcess() {
   Terminate();
-  if (caller_ >= 0) close(caller_);
+  HangUp();
   if (stderr_ >= 0) close(stderr_);
+}
+
+void ChildProcess::HangUp() {
+  if (caller_ >= 0) close(caller_);
+  if (pty_slave_ >= 0) close(pty_slave_);
+  caller_ = -1;
+  pty_slave_ = -1;
 }
 
 std::optional<int> ChildProcess::Wait(milliseconds timeout) {

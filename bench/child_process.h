@@ -1,6 +1,7 @@
-// The real programs as whole processes: started with a caller's line on descriptor 3
-// (one end of a socketpair) and standard error on a pipe when asked, ended by their
-// own process id when their owner goes.
+// The real programs as whole processes: started with a caller's line when asked (one
+// end of a socketpair on descriptor 3 or on standard I/O, or a pty's slave named in the
+// environment) and standard error on a pipe, ended by their own process id when their
+// owner goes.
 #pragma once
 
 #include <sys/types.h>
@@ -18,14 +19,23 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
+// How the caller's line reaches the program; our end is always Caller().
+enum class CallerLine {
+  None,
+  Socket,      // descriptor 3 is the program's end of a socketpair
+  StandardIo,  // descriptors 0 and 1 are the program's end of a socketpair
+  Pty,         // the program opens the slave by the path in pty_path_variable
+};
+
 struct SpawnSpec {
   std::filesystem::path program;  // run as argv[0]
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;  // the whole environment
   std::filesystem::path directory;                 // empty: the current one
-  bool caller_line = false;  // descriptor 3 is the program's end of a socketpair
-  bool stderr_pipe = false;  // else standard error goes to /dev/null
-  bool search_path = false;  // program is a name looked up on PATH
+  CallerLine caller_line = CallerLine::None;
+  std::string pty_path_variable;  // set to the slave's path for CallerLine::Pty
+  bool stderr_pipe = false;       // else standard error goes to /dev/null
+  bool search_path = false;       // program is a name looked up on PATH
 };
 
 class ChildProcess {
@@ -38,8 +48,10 @@ class ChildProcess {
   ChildProcess& operator=(ChildProcess&&) = delete;
 
   pid_t Pid() const { return pid_; }
-  // Our end of the caller's line (non-blocking), -1 when there is none.
+  // Our end of the caller's line (non-blocking), -1 when there is none or it was hung up.
   int Caller() const { return caller_; }
+  // Closes our end of the caller's line, as a caller who hangs up.
+  void HangUp();
   // The read end of standard error (non-blocking), -1 when it is not a pipe.
   int Stderr() const { return stderr_; }
   // The exit status (or 128 + signal) once it has ended within timeout.
@@ -49,6 +61,7 @@ class ChildProcess {
  private:
   pid_t pid_ = -1;
   int caller_ = -1;
+  int pty_slave_ = -1;  // held open: reads on the master fail while no slave is open
   int stderr_ = -1;
   std::optional<int> status_;
 };

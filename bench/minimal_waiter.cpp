@@ -1,7 +1,8 @@
 // The reference program: as little as a C++ program on the door's libraries can be.
 // "wait" blocks in poll on descriptor 3 until the other end closes; "tick" wakes from
-// that poll every 100 ms, as an idle door does, and does nothing else; "echo" sends
-// back every byte that arrives there.
+// that poll every 100 ms, as a program that checks its line on a timer would, and does
+// nothing else; "echo" sends back every byte that arrives there until the other end
+// closes.
 #include <curses.h>
 #include <poll.h>
 #include <unistd.h>

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "bench/bench_bbs.h"
-#include "bench/child_process.h"
 #include "bench/proc_stats.h"
+#include "bench/waiting_bench.h"
 
 namespace vanto::bench {
 namespace {
@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Sizes {
-  int idle_doors;
-  milliseconds idle_window;
   int keys;
   int starts;
   uint32_t header_files;
@@ -30,167 +28,13 @@ struct Sizes {
 };
 
 Sizes SizesFor(const BenchOptions& options) {
-  if (options.quick)
-    return {3, milliseconds(1000), 10, 3, 20, 500, 1, "/tmp/vanto-bench-filebase-quick"};
-  return {30, milliseconds(10000), 300, 20, 1000, 1000, 5, "/tmp/vanto-bench-filebase"};
+  if (options.quick) return {10, 3, 20, 500, 1, "/tmp/vanto-bench-filebase-quick"};
+  return {300, 20, 1000, 1000, 5, "/tmp/vanto-bench-filebase"};
 }
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 double Mb(uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
 
-// The largest catalogue with the door linked into its home directory.
-struct DoorInstall {
-  testing::TempDir temp;
-  testing::RaInstallation bbs{temp.path()};
-  fs::path program;
-
-  explicit DoorInstall(const fs::path& door) {
-    WriteLargestBbs(bbs);
-    program = bbs.HomeDir() / "vanto";
-    fs::create_symlink(door, program);
-  }
-
-  SpawnSpec Door() const {
-    SpawnSpec spec;
-    spec.program = program;
-    spec.arguments = {"1"};
-    spec.environment = {{"RA", bbs.RaDir().string()},
-                        {"PATH", "/usr/bin:/bin"},
-                        {"LANG", "C.UTF-8"},
-                        {"VANTO_PORT0", "fd:3"}};
-    spec.directory = bbs.NodeDir();
-    spec.caller_line = true;
-    return spec;
-  }
-};
-
-SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode) {
-  SpawnSpec spec;
-  spec.program = programs.waiter;
-  spec.arguments = {mode};
-  spec.environment = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
-  spec.caller_line = true;
-  return spec;
-}
-
-// Each door's first screen has been sent and it waits for a key: every line has
-// carried bytes, then all stay silent together for a while.
-void AwaitSelectionScreens(std::vector<ChildProcess*> doors) {
-  for (ChildProcess* door : doors)
-    if (!WaitReadable(door->Caller(), milliseconds(5000)))
-      throw std::runtime_error("a door sent nothing within 5 s");
-  const Clock::time_point deadline = Clock::now() + milliseconds(10000);
-  for (bool quiet = false; !quiet;) {
-    if (Clock::now() > deadline) throw std::runtime_error("a door kept sending at start-up");
-    for (ChildProcess* door : doors) ReadAvailable(door->Caller());
-    std::this_thread::sleep_for(milliseconds(300));
-    quiet = true;
-    for (ChildProcess* door : doors) quiet = ReadAvailable(door->Caller()) == 0 && quiet;
-  }
-  for (ChildProcess* door : doors)
-    if (door->Wait(milliseconds(0))) throw std::runtime_error("a door ended at start-up");
-}
-
-// Processor time and sleeps of each process of a set at one moment.
-struct SetSample {
-  std::vector<uint64_t> cpu_ns;
-  std::vector<uint64_t> sleeps;
-};
-
-SetSample Sample(const std::vector<ChildProcess>& set) {
-  SetSample sample;
-  for (const ChildProcess& p : set) {
-    sample.cpu_ns.push_back(ProcessorTimeNs(p.Pid()));
-    sample.sleeps.push_back(VoluntarySwitches(p.Pid()));
-  }
-  return sample;
-}
-
-// What a set cost between two samples: its share of one core, in percent, together;
-// the wake-ups per second of each.
-struct SetUsage {
-  double core_percent = 0;
-  double most_wakes = 0;
-  double mean_wakes = 0;
-};
-
-SetUsage Usage(const SetSample& before, const SetSample& after, double seconds) {
-  SetUsage usage;
-  uint64_t ns = 0;
-  for (size_t i = 0; i < before.cpu_ns.size(); ++i) {
-    ns += after.cpu_ns[i] - before.cpu_ns[i];
-    const double wakes = static_cast<double>(after.sleeps[i] - before.sleeps[i]) / seconds;
-    usage.most_wakes = std::max(usage.most_wakes, wakes);
-    usage.mean_wakes += wakes / static_cast<double>(before.cpu_ns.size());
-  }
-  usage.core_percent = static_cast<double>(ns) / 1e9 / seconds * 100.0;
-  return usage;
-}
-
-std::vector<TableRow> IdleRows(const Sizes& sizes, const DoorInstall& install,
-                               const ProgramPaths& programs) {
-  std::vector<ChildProcess> doors, pollers, tickers;
-  for (int i = 0; i < sizes.idle_doors; ++i) doors.emplace_back(install.Door());
-  std::vector<ChildProcess*> started;
-  for (ChildProcess& door : doors) started.push_back(&door);
-  AwaitSelectionScreens(started);
-  // The references: processes blocked in poll, and processes that only wake from poll
-  // ten times a second, the least a door that waits this way can cost.
-  for (int i = 0; i < sizes.idle_doors; ++i) pollers.emplace_back(Waiter(programs, "wait"));
-  for (int i = 0; i < sizes.idle_doors; ++i) tickers.emplace_back(Waiter(programs, "tick"));
-  std::this_thread::sleep_for(milliseconds(300));
-
-  const Clock::time_point start = Clock::now();
-  const SetSample doors0 = Sample(doors), pollers0 = Sample(pollers), tickers0 = Sample(tickers);
-  std::this_thread::sleep_for(sizes.idle_window);
-  const SetSample doors1 = Sample(doors), pollers1 = Sample(pollers), tickers1 = Sample(tickers);
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (ChildProcess& door : doors)
-    if (door.Wait(milliseconds(0))) throw std::runtime_error("a waiting door ended");
-  const SetUsage door = Usage(doors0, doors1, seconds);
-  const SetUsage blocked = Usage(pollers0, pollers1, seconds);
-  const SetUsage ticking = Usage(tickers0, tickers1, seconds);
-  const std::string n = std::to_string(sizes.idle_doors);
-  const std::string window = Fixed(seconds, 1) + " s";
-
-  TableRow cpu;
-  cpu.figure = "processor time of " + n + " doors waiting for a key (" + window + ")";
-  cpu.measured = Fixed(door.core_percent, 3) + " % of one core";
-  cpu.budget = "at most 1 %";
-  cpu.reference = Fixed(blocked.core_percent, 3) + " %, " + n + " processes blocked in poll (" +
-                  Fixed(ticking.core_percent, 3) + " % when they wake every 100 ms)";
-  cpu.ratio = blocked.core_percent > 0 ? door.core_percent / blocked.core_percent : NAN;
-  cpu.pass = door.core_percent <= 1.0;
-
-  TableRow wakes;
-  wakes.figure = "wake-ups of each waiting door (" + window + ")";
-  wakes.measured =
-      Fixed(door.most_wakes, 2) + " /s at most (mean " + Fixed(door.mean_wakes, 2) + ")";
-  wakes.budget = "at most 10 /s";
-  wakes.reference = Fixed(blocked.most_wakes, 2) + " /s, a process blocked in poll (" +
-                    Fixed(ticking.most_wakes, 2) + " /s when it wakes every 100 ms)";
-  wakes.ratio = blocked.most_wakes > 0 ? door.most_wakes / blocked.most_wakes : NAN;
-  wakes.pass = door.most_wakes <= 10.0;
-  return {cpu, wakes};
-}
-
-// Milliseconds from a byte sent to the first byte back, once per key; the line is
-// silent again before the next key goes, so each answer starts from a sleeping process.
-std::vector<double> AnswerTimes(ChildProcess& process, int keys, bool alternate) {
-  std::vector<double> times;
-  for (int i = 0; i < keys; ++i) {
-    ReadAvailable(process.Caller());
-    const char key = !alternate ? 'x' : (i % 2 == 0 ? '2' : '8');
-    const Clock::time_point sent = Clock::now();
-    WriteByte(process.Caller(), key);
-    if (!WaitReadable(process.Caller(), milliseconds(2000)))
-      throw std::runtime_error("no answer to a key within 2 s");
-    times.push_back(Ms(Clock::now() - sent));
-    ReadUntilQuiet(process.Caller(), milliseconds(5), milliseconds(1000));
-  }
-  return times;
-}
-
+// Keys back to back, each answer read until the line is silent again.
 TableRow AnswerRow(const Sizes& sizes, const DoorInstall& install, const ProgramPaths& programs) {
   ChildProcess door(install.Door());
   AwaitSelectionScreens({&door});
@@ -344,14 +188,15 @@ TableRow IndexerRow(const Sizes& sizes, const ProgramPaths& programs) {
 ProcessRows RunProcessBenchmarks(const BenchOptions& options, const ProgramPaths& programs) {
   const Sizes sizes = SizesFor(options);
   ProcessRows rows;
-  // Takes one part's rows; a part that cannot be measured shows why in its rows.
+  // Adds rows of a part; rows that cannot be measured show why.
   auto take = [&options](const std::string& part, std::vector<TableRow>& into,
                          std::initializer_list<const char*> figures, auto measure) {
     if (!Wants(options, part)) return;
+    const size_t kept = into.size();
     try {
       measure(into);
     } catch (const std::exception& e) {
-      into.clear();
+      into.resize(kept);
       for (const char* figure : figures) into.push_back(BrokenRow(figure, e.what()));
     }
   };
@@ -365,15 +210,25 @@ ProcessRows RunProcessBenchmarks(const BenchOptions& options, const ProgramPaths
   }
   if (install) {
     take("waiting", rows.waiting,
-         {"processor time of waiting doors", "wake-ups of each waiting door"},
-         [&](std::vector<TableRow>& into) { into = IdleRows(sizes, *install, programs); });
+         {"processor time of waiting doors", "wake-ups of a waiting door on each line",
+          "key after a wait", "hang-up after a wait"},
+         [&](std::vector<TableRow>& into) {
+           const std::vector<TableRow> waiting = WaitingDoorRows(options, *install, programs);
+           into.insert(into.end(), waiting.begin(), waiting.end());
+         });
+    take("waiting", rows.waiting, {"processor time of many waiting doors"},
+         [&](std::vector<TableRow>& into) {
+           into.push_back(ManyWaitingDoorsRow(options, *install, programs));
+         });
     take(
         "answer", rows.answer, {"key to the first byte of the answer"},
         [&](std::vector<TableRow>& into) { into.push_back(AnswerRow(sizes, *install, programs)); });
     take("start", rows.start, {"start-up to first byte"},
          [&](std::vector<TableRow>& into) { into.push_back(StartRow(sizes, *install)); });
-    take("memory", rows.memory, {"memory of one waiting door"},
-         [&](std::vector<TableRow>& into) { into = MemoryRows(*install, programs); });
+    take("memory", rows.memory, {"memory of one waiting door"}, [&](std::vector<TableRow>& into) {
+      const std::vector<TableRow> memory = MemoryRows(*install, programs);
+      into.insert(into.end(), memory.begin(), memory.end());
+    });
   }
   take("indexer", rows.indexer, {"indexer against cat"},
        [&](std::vector<TableRow>& into) { into.push_back(IndexerRow(sizes, programs)); });

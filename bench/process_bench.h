@@ -2,22 +2,16 @@
 // answer to a key, start-up, memory, and the indexer against cat.
 #pragma once
 
-#include <filesystem>
 #include <vector>
 
 #include "bench/bench_table.h"
+#include "bench/door_processes.h"
 
 namespace vanto::bench {
 
-struct ProgramPaths {
-  std::filesystem::path door;
-  std::filesystem::path indexer;
-  std::filesystem::path waiter;  // the minimal program on the same libraries
-};
-
 // The rows in groups, so the report can put them in its own order.
 struct ProcessRows {
-  std::vector<TableRow> waiting;  // processor time and wake-ups of waiting doors
+  std::vector<TableRow> waiting;  // waiting doors: processor time, wake-ups, key, hang-up
   std::vector<TableRow> answer;   // key to the first byte of the answer
   std::vector<TableRow> start;    // start-up to first byte
   std::vector<TableRow> memory;   // resident and own memory of a waiting door

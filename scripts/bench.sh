@@ -7,6 +7,11 @@
 #                                  the indexer's file base of about 190 MB is made in /tmp)
 #   sh scripts/bench.sh --quick    every benchmark once, briefly: does it still run? (CI)
 #   sh scripts/bench.sh --only P   one part: waiting, answer, drawing, start, memory or indexer
+# The waiting part: 30 doors on sockets and 3 on each kind of line (socket, pty, stdio,
+# telnet) wait 10 s beside 30 processes blocked in poll and 30 that wake every 100 ms:
+# their processor time, the wake-ups on each kind of line, then a key to each socket
+# door and a hang-up of the others after that wait; and 250 doors wait 10 s beside 250
+# blocked processes. A quick run waits 1 s with 3 doors, 1 of each kind, and 10 at once.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh

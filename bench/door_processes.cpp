@@ -1,0 +1,103 @@
+#include "bench/door_processes.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include "bench/bench_bbs.h"
+
+namespace vanto::bench {
+
+const char* LineKindName(LineKind kind) {
+  switch (kind) {
+    case LineKind::Socket:
+      return "socket";
+    case LineKind::Pty:
+      return "pty";
+    case LineKind::StandardIo:
+      return "stdio";
+    case LineKind::Telnet:
+      return "telnet";
+  }
+  return "?";
+}
+
+DoorInstall::DoorInstall(const std::filesystem::path& door) {
+  WriteLargestBbs(bbs);
+  program = bbs.HomeDir() / "vanto";
+  std::filesystem::create_symlink(door, program);
+}
+
+SpawnSpec DoorInstall::Door(LineKind line) const {
+  SpawnSpec spec;
+  spec.program = program;
+  spec.arguments = {"1"};
+  spec.environment = {{"RA", bbs.RaDir().string()}, {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
+  spec.directory = bbs.NodeDir();
+  switch (line) {
+    case LineKind::Socket:
+      spec.environment["VANTO_PORT0"] = "fd:3";
+      spec.caller_line = CallerLine::Socket;
+      break;
+    case LineKind::Telnet:
+      // The door's negotiation at the start goes unanswered, as from a raw client.
+      spec.environment["VANTO_PORT0"] = "telnet:3";
+      spec.caller_line = CallerLine::Socket;
+      break;
+    case LineKind::StandardIo:
+      spec.environment["VANTO_PORT0"] = "stdio";
+      spec.caller_line = CallerLine::StandardIo;
+      break;
+    case LineKind::Pty:
+      spec.caller_line = CallerLine::Pty;
+      spec.pty_path_variable = "VANTO_PORT0";
+      break;
+  }
+  return spec;
+}
+
+SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode) {
+  SpawnSpec spec;
+  spec.program = programs.waiter;
+  spec.arguments = {mode};
+  spec.environment = {{"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
+  spec.caller_line = CallerLine::Socket;
+  return spec;
+}
+
+void AwaitSelectionScreens(const std::vector<ChildProcess*>& doors) {
+  for (ChildProcess* door : doors)
+    if (!WaitReadable(door->Caller(), milliseconds(5000)))
+      throw std::runtime_error("a door sent nothing within 5 s");
+  const Clock::time_point deadline = Clock::now() + milliseconds(10000);
+  for (bool quiet = false; !quiet;) {
+    if (Clock::now() > deadline) throw std::runtime_error("a door kept sending at start-up");
+    for (ChildProcess* door : doors) ReadAvailable(door->Caller());
+    std::this_thread::sleep_for(milliseconds(300));
+    quiet = true;
+    for (ChildProcess* door : doors) quiet = ReadAvailable(door->Caller()) == 0 && quiet;
+  }
+  for (ChildProcess* door : doors)
+    if (door->Wait(milliseconds(0))) throw std::runtime_error("a door ended at start-up");
+}
+
+double AnswerMs(ChildProcess& process, char key) {
+  ReadAvailable(process.Caller());
+  const Clock::time_point sent = Clock::now();
+  WriteByte(process.Caller(), key);
+  if (!WaitReadable(process.Caller(), milliseconds(2000)))
+    throw std::runtime_error("no answer to a key within 2 s");
+  const double ms = Ms(Clock::now() - sent);
+  ReadUntilQuiet(process.Caller(), milliseconds(5), milliseconds(1000));
+  return ms;
+}
+
+std::vector<double> AnswerTimes(ChildProcess& process, int keys, bool alternate) {
+  std::vector<double> times;
+  for (int i = 0; i < keys; ++i)
+    times.push_back(AnswerMs(process, !alternate ? 'x' : (i % 2 == 0 ? '2' : '8')));
+  return times;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+}  // namespace vanto::bench
