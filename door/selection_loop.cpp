@@ -2,6 +2,7 @@
 
 #include "door/catalogue.h"
 #include "door/hand_back.h"
+#include "door/idle_limit.h"
 #include "door/key_decoder.h"
 #include "door/panes.h"
 #include "door/selection_actions.h"
@@ -67,6 +68,20 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
   }
 }
 
+// The sysop's idle limit: one BEL to warn the caller, then the hand-back of ESC ESC.
+void WatchIdle(DoorContext& door, bool key_seen) {
+  switch (CheckIdle(door, key_seen)) {
+    case IdleEvent::None:
+      break;
+    case IdleEvent::Warn:
+      TermWrite(door.term, "\x07");
+      break;
+    case IdleEvent::LimitReached:
+      HandBackCurrent(door);
+      break;
+  }
+}
+
 // An extended key's scan code is read at once, the same way as its NUL; no time-slice
 // release or carrier test in between, and no waiting.
 void HandleExtendedKey(DoorContext& door) {
@@ -80,13 +95,14 @@ void KeyPass(DoorContext& door) {
   // A byte the decoder gives back has arrived already: the pass that takes it instead
   // of polling must not wait for the next one.
   const bool replay = ReplayPending(door.decoder);
-  ReleaseTimeSlice(term, replay ? 0 : kWaitWithoutLimit);
+  ReleaseTimeSlice(term, replay ? 0 : IdleWaitLimit(door));
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
   KeyOutcome outcome;
   if (replay) {
     outcome = DecodeReplayedKey(door.decoder, door.selection.Focus);
   } else {
     const uint8_t key = PollKey(door);
+    WatchIdle(door, key != kNoKey);
     if (key == kNoKey) return;
     outcome = DecodeKey(door.decoder, door.selection.Focus, key);
   }
@@ -112,6 +128,7 @@ uint8_t PollKey(DoorContext& door) {
 }
 
 void RunSelectionLoop(DoorContext& door) {
+  StartIdleWatch(door);
   door.selection.GroupPaneDirty = true;
   for (;;) {
     RedrawPass(door);

@@ -114,7 +114,9 @@ void FakePlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   ++time_slices;
   time_slice_limits.push_back(longest_wait_ms);
   if (on_time_slice) on_time_slice(*this);
-  if (longest_wait_ms != kWaitWithoutLimit) clock_ms += longest_wait_ms;
+  // The wait lasted its whole length only when nothing came meanwhile.
+  if (longest_wait_ms != kWaitWithoutLimit && fossil.received.empty() && keys.empty())
+    clock_ms += longest_wait_ms;
 }
 void FakePlatform::FossilInterrupt(FossilRegisters& registers) { fossil.Answer(registers); }
 

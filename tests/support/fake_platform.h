@@ -42,7 +42,7 @@ class FakePlatform : public Platform {
   uint32_t time_slices = 0;
   std::vector<uint32_t> time_slice_limits;  // longest_wait_ms of every release
   // The BIOS timer. Nothing sleeps: a wait moves it on by its length, and a time-slice
-  // release with a limit by the limit, as if nothing had come meanwhile.
+  // release with a limit by the limit when nothing came meanwhile.
   uint32_t clock_ms = 0;
   uint16_t cursor_shape = 0x0607;
   std::vector<uint8_t> char_widths;
