@@ -33,8 +33,8 @@ void StartIdleWatch(DoorContext& door) {
   const std::optional<std::string> value = door.platform.DosGetEnvironment("VANTO_IDLE_LIMIT");
   const std::optional<uint32_t> limit = ParseIdleLimit(value);
   if (!limit) {
-    door.platform.DosWriteStandardError("vanto: VANTO_IDLE_LIMIT=" + *value +
-                                        " is not a number of seconds: no idle limit");
+    door.platform.DosWriteStandardError("vanto: VANTO_IDLE_LIMIT=\"" + *value +
+                                        "\" is not a number of seconds; no idle limit");
   }
   door.idle.LimitMs = limit.value_or(0);
   door.idle.LastKeyMs = door.platform.BiosTimerMs();

@@ -93,7 +93,7 @@ TEST_F(IdleLoopTest, NoLimitUnlessSet) {
   const Case cases[] = {
       {std::nullopt, {}},
       {"0", {}},
-      {"ten", {"vanto: VANTO_IDLE_LIMIT=ten is not a number of seconds: no idle limit"}},
+      {"ten", {"vanto: VANTO_IDLE_LIMIT=\"ten\" is not a number of seconds; no idle limit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.value_or("<unset>"));
