@@ -336,6 +336,13 @@ void DoorSession::Reset() {
   CloseFd(caller_pty_slave_);
 }
 
+void DoorSession::ResizeSysopTerminal(int rows, int cols) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(sysop_master_, TIOCSWINSZ, &size);
+}
+
 void DoorSession::CloseSysopTerminal() {
   Pump();
   CloseFd(sysop_master_);

@@ -107,6 +107,8 @@ class DoorSession {
   void Reset();
   // The sysop's terminal goes away: its master and the harness's slave are closed.
   void CloseSysopTerminal();
+  // The sysop's terminal window changes size (the door gets SIGWINCH).
+  void ResizeSysopTerminal(int rows, int cols);
   void Signal(int signal_number);
 
   // The exit status (or 128 + signal), once the door has ended within the timeout.

@@ -152,5 +152,26 @@ TEST(WaitingDoor, AWaitingDoorDoesNotWake) {
   }
 }
 
+// The sysop's terminal is the one thing that may wake a waiting door on its side: a key,
+// or a new window size, which draws the whole console again at once.
+TEST(WaitingDoor, ANewWindowSizeWakesTheConsole) {
+  E2eBbs fixture;
+  DoorSession door(fixture.bbs);
+  ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
+  std::this_thread::sleep_for(milliseconds{300});
+  door.Pump();
+  // Larger, then back to the size the test's screen has: each draws everything again.
+  for (const auto& [rows, cols] : {std::pair{30, 100}, std::pair{25, 80}}) {
+    const size_t drawn = door.SysopBytes().size();
+    door.ResizeSysopTerminal(rows, cols);
+    EXPECT_TRUE(door.WaitUntil([&] { return door.SysopBytes().size() > drawn + 200; },
+                               milliseconds{2000}))
+        << door.Dump();
+  }
+  EXPECT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help", milliseconds{2000})) << door.Dump();
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitExit(), 128 + SIGTERM) << door.Dump();
+}
+
 }  // namespace
 }  // namespace vanto::e2e
