@@ -5,22 +5,12 @@
 # shows what the door handed back: the node menu's second record as the BBS reads it.
 #   scripts/demo.sh              the door in this terminal, local caller
 #   scripts/demo.sh --caller     the door waits for a caller: telnet localhost 2323
-# VANTO_BUILD_DIR chooses the build directory (default build/release).
+# VANTO_BUILD_ROOT and VANTO_JOBS as for scripts/demo_bbs.sh.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-build=${VANTO_BUILD_DIR:-build/release}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$jobs" --target vanto vantoidx vanto-menu make_demo_bbs listen_for_caller >/dev/null
-build=$(cd "$build" && pwd)
-
-demo=$build/demo-bbs
-"$build/demo/make_demo_bbs" "$demo" examples ${1:-} >/dev/null
-cp "$build/vanto" "$build/vantoidx" "$build/vanto-menu" "$demo/DOOR/"
-export RA="$demo/RA"
-"$demo/DOOR/vanto-menu" 1 >/dev/null
-(cd "$demo/DOOR" && ./vantoidx >/dev/null)
+. scripts/demo_bbs.sh
+demo_bbs demo-bbs "${1:-}" listen_for_caller
 
 cd "$demo/NODE1"
 status=0

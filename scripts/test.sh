@@ -1,17 +1,55 @@
 #!/bin/sh
 # Builds everything and runs every test, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a plain optimised build of the same tree.
+# UndefinedBehaviorSanitizer, then a plain optimised build of the same tree. Prints a
+# line for each build, the tests that failed and the compiler's errors; the whole log
+# stays in the file named at the end. Fails when anything failed.
+# VANTO_BUILD_ROOT holds the build directories asan and release (default build);
+# VANTO_JOBS sets the parallel jobs (default: every core).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VANTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+root=${VANTO_BUILD_ROOT:-build}
+mkdir -p "$root"
+log=$(cd "$root" && pwd)/test.log
+: >"$log"
+failed=0
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANTO_SANITIZE=ON >/dev/null
-cmake --build build/asan -j "$jobs"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd build/asan && ctest --output-on-failure -j "$jobs" --timeout 300)
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j "$jobs"
-(cd build/release && ctest --output-on-failure -j "$jobs" --timeout 300)
+# suite <name> <cmake options...>: configure, build and test one build directory.
+suite() {
+  name=$1
+  shift
+  dir=$root/$name
+  echo "==== $name: configure and build" >>"$log"
+  start=$(date +%s)
+  if ! cmake -S . -B "$dir" -G Ninja "$@" >>"$log" 2>&1 ||
+     ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
+    [ -f "$dir.build.log" ] && cat "$dir.build.log" >>"$log"
+    echo "$name: the build failed:"
+    grep -E 'error:|FAILED:|Error' "$dir.build.log" 2>/dev/null | head -20 | sed 's/^/  /'
+    failed=1
+    return
+  fi
+  cat "$dir.build.log" >>"$log"
+  echo "==== $name: tests" >>"$log"
+  status=0
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) >"$dir.ctest.log" 2>&1 || status=$?
+  cat "$dir.ctest.log" >>"$log"
+  seconds=$(($(date +%s) - start))
+  summary=$(grep -E 'tests passed' "$dir.ctest.log" || echo "no test summary (ctest status $status)")
+  echo "$name: $summary (${seconds} s)"
+  if [ "$status" -ne 0 ]; then
+    sed -n '/The following tests FAILED:/,$p' "$dir.ctest.log" |
+      grep -E '^[[:space:]]+[0-9]+ - ' | sed 's/^[[:space:]]*/  /'
+    failed=1
+  fi
+  rm -f "$dir.build.log" "$dir.ctest.log"
+}
+
+suite asan -DCMAKE_BUILD_TYPE=Debug -DVANTO_SANITIZE=ON
+suite release -DCMAKE_BUILD_TYPE=Release
+echo "The whole log: $log"
+exit "$failed"

@@ -26,13 +26,18 @@ testing::ProcessResult RunMenuProgram(const testing::RaInstallation& bbs,
   return testing::RunProcess(process);
 }
 
-// Record 2 as vanto-menu wrote it, with the door's command in its data field.
-testing::Bytes Handed(std::string back_menu, const std::string& command) {
-  testing::Bytes menu = NodeMenuRecords(back_menu);
-  menu[kMenuRecord + kMenuCommandAt] = static_cast<uint8_t>(command.size());
-  for (size_t i = 0; i < command.size(); ++i)
-    menu[kMenuRecord + kMenuCommandAt + 1 + i] = static_cast<uint8_t>(command[i]);
-  return menu;
+// The menu after the hand-back: as vanto-menu wrote it but for record 2's data field,
+// which holds the door's command.
+void ExpectHandedBack(const testing::Bytes& menu, const std::string& command) {
+  const testing::Bytes written = NodeMenuRecords("MAIN");
+  ASSERT_EQ(menu.size(), written.size());
+  const size_t data_begin = kMenuRecord + kMenuCommandAt;
+  const size_t data_end = data_begin + 1 + 135;
+  for (size_t i = 0; i < menu.size(); ++i) {
+    if (i >= data_begin && i < data_end) continue;
+    ASSERT_EQ(menu[i], written[i]) << "byte " << i;
+  }
+  EXPECT_EQ(MenuCommand(menu, 2), command);
 }
 
 struct SetupCase {
@@ -88,7 +93,7 @@ TEST(NodeMenuSetup, TheDoorHandsBackThroughTheMenuTheProgramWrote) {
           entry.path().filename().string().starts_with("VANTO-"))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{c.file_name}) << "the door keeps the spelling";
-    EXPECT_EQ(testing::ReadBytes(fixture.bbs.MenuDir() / c.file_name), Handed("MAIN", c.command));
+    ExpectHandedBack(testing::ReadBytes(fixture.bbs.MenuDir() / c.file_name), c.command);
 
     arguments.insert(arguments.begin(), {"--check", "--door", fixture.bbs.HomeDir().string()});
     testing::ProcessResult checked = RunMenuProgram(fixture.bbs, arguments);
