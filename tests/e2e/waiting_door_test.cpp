@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,15 +32,48 @@ uint64_t Switches(pid_t pid) {
   return total;
 }
 
-// Wake-ups of the door while the test leaves it alone for a second. A busy loop makes
-// thousands; a sleeping door none, give or take the scheduler.
-uint64_t WakeUpsOverASecond(DoorSession& door) {
-  const uint64_t before = Switches(door.Pid());
-  std::this_thread::sleep_for(milliseconds{1000});
-  return Switches(door.Pid()) - before;
+// Processor time of a process so far, in clock ticks: a loop that never sleeps shows
+// here, not in its context switches.
+uint64_t ProcessorTicks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  // After the command's closing parenthesis: state, then utime and stime as fields 12, 13.
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  uint64_t user = 0, system = 0;
+  for (int i = 1; fields >> field; ++i) {
+    if (i == 12) user = std::stoull(field);
+    if (i == 13) {
+      system = std::stoull(field);
+      break;
+    }
+  }
+  return user + system;
 }
 
-constexpr uint64_t kMostWakeUpsOfASleepingDoor = 5;
+// Whether the door slept through a second in which the test left it alone: a busy loop
+// takes the processor (or wakes thousands of times); a sleeping door does neither, give
+// or take the scheduler.
+bool SleptThroughASecond(DoorSession& door) {
+  const uint64_t switches = Switches(door.Pid());
+  const uint64_t ticks = ProcessorTicks(door.Pid());
+  std::this_thread::sleep_for(milliseconds{1000});
+  constexpr uint64_t kMostWakeUps = 5;
+  constexpr uint64_t kMostTicks = 5;  // 50 ms at the usual 100 ticks a second
+  return Switches(door.Pid()) - switches <= kMostWakeUps &&
+         ProcessorTicks(door.Pid()) - ticks <= kMostTicks;
+}
+
+// True once a whole second passes with the door asleep: the banner's animation wakes it
+// a few hundred times a second, so a door that never settles never gets there.
+bool FallsAsleep(DoorSession& door, milliseconds timeout = milliseconds{10000}) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline && door.Running()) {
+    if (SleptThroughASecond(door)) return true;
+    door.Pump();
+  }
+  return false;
+}
 
 struct GoneCase {
   const char* name;
@@ -101,10 +136,8 @@ TEST(WaitingDoor, ALocalRunWithAConsoleOrKeyboardWaitsAndSleeps) {
     } else {
       ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
     }
-    // The banner and the first screen are done once the door has gone quiet.
-    std::this_thread::sleep_for(milliseconds{1500});
+    EXPECT_TRUE(FallsAsleep(door)) << door.Dump();
     ASSERT_TRUE(door.Running()) << door.Dump();
-    EXPECT_LE(WakeUpsOverASecond(door), kMostWakeUpsOfASleepingDoor);
     door.Signal(SIGTERM);
     EXPECT_EQ(door.WaitExit(), 128 + SIGTERM) << door.Dump();
   }
@@ -142,7 +175,7 @@ TEST(WaitingDoor, AWaitingDoorDoesNotWake) {
     }
     std::this_thread::sleep_for(milliseconds{300});
     door.Pump();
-    EXPECT_LE(WakeUpsOverASecond(door), kMostWakeUpsOfASleepingDoor);
+    EXPECT_TRUE(SleptThroughASecond(door));
     // Still awake to a key at once: Enter gives the area pane the focus, a redraw.
     const size_t sent = door.RawBytesReceived().size();
     door.SendCaller("\r");
