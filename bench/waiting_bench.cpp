@@ -54,6 +54,10 @@ SetSample Sample(const ProcessSet& set) {
   return sample;
 }
 
+// How far, in percentage points of one core, waiting doors may cost more than as many
+// processes blocked in poll.
+constexpr double kCoreMargin = 0.05;
+
 // What a set cost between two samples: its share of one core, in percent, together;
 // its wake-ups in all, and per second of the member that woke most.
 struct SetUsage {
@@ -128,13 +132,14 @@ TableRow WakeRow(LineKind kind, size_t doors, const std::string& window, const S
   TableRow row;
   row.figure = std::string("wake-ups of a door waiting on ") + LineKindName(kind) + " (" +
                std::to_string(doors) + (doors == 1 ? " door, " : " doors, ") + window + ")";
-  row.measured =
-      Fixed(door.most_wakes, 2) + " /s at most (" + std::to_string(door.wakes) + " in all)";
-  row.budget = "0 /s";
+  // A loop that never sleeps makes no wake-ups either: its processor time shows it.
+  row.measured = Fixed(door.most_wakes, 2) + " /s at most (" + std::to_string(door.wakes) +
+                 " in all), " + Fixed(door.core_percent, 3) + " % of one core";
+  row.budget = "0 /s, and processor time at most 0.05 points above the reference";
   row.reference = Fixed(blocked.most_wakes, 2) + " /s, a process blocked in poll (" +
                   Fixed(ticking.most_wakes, 2) + " /s when it wakes every 100 ms)";
   row.ratio = blocked.most_wakes > 0 ? door.most_wakes / blocked.most_wakes : NAN;
-  row.pass = door.wakes == 0;
+  row.pass = door.wakes == 0 && door.core_percent <= blocked.core_percent + kCoreMargin;
   return row;
 }
 
@@ -253,7 +258,7 @@ std::vector<TableRow> WaitingDoorRows(const BenchOptions& options, const DoorIns
   TableRow cpu = ProcessorRow(doors.size(), window.seconds, door_use, blocked_use);
   cpu.budget = "at most 0.05 points above the reference";
   cpu.reference += " (" + Fixed(ticking_use.core_percent, 3) + " % when they wake every 100 ms)";
-  cpu.pass = door_use.core_percent - blocked_use.core_percent <= 0.05;
+  cpu.pass = door_use.core_percent - blocked_use.core_percent <= kCoreMargin;
   rows.push_back(cpu);
   for (size_t k = 0; k < kinds.size(); ++k)
     rows.push_back(WakeRow(kLineKinds[k], sizes.per_kind, length, window.usage[3 + k], blocked_use,
