@@ -224,5 +224,22 @@ TEST(AttachConsole, OnlyAStaleSocketAtThePathIsReplaced) {
   }
 }
 
+// A socket that cannot be made is said once, with its path and the reason, and the
+// caller is served all the same.
+TEST(AttachConsole, ASocketThatCannotBeMadeIsReportedOnce) {
+  for (const HeadlessDoor& kind : kHeadlessDoors) {
+    SCOPED_TRACE(kind.name);
+    E2eBbs fixture;
+    const std::filesystem::path socket = fixture.temp.path() / "no-such-dir" / "node1.sock";
+    DoorSession door(fixture.bbs, Served(kind, socket));
+    ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
+    door.SendCaller("\x1B\x1B");
+    ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
+    EXPECT_EQ(door.Stderr(),
+              "vanto: no console on " + socket.string() + ": bind: No such file or directory\n")
+        << door.Dump();
+  }
+}
+
 }  // namespace
 }  // namespace vanto::e2e
