@@ -1,11 +1,14 @@
 #include "door/idle_limit.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vanto {
 namespace {
 
 constexpr uint32_t kMsPerSecond = 1000;
+// The longest limit the millisecond timer holds.
+constexpr uint32_t kLongestLimitSeconds = UINT32_MAX / kMsPerSecond;
 constexpr uint32_t kLongestWarning = 60 * kMsPerSecond;
 
 // One BEL a minute before the limit, or at half a limit shorter than two minutes.
@@ -24,7 +27,7 @@ std::optional<uint32_t> ParseIdleLimit(const std::optional<std::string>& value) 
   for (char c : *value) {
     if (c < '0' || c > '9') return std::nullopt;
     seconds = seconds * 10 + static_cast<uint64_t>(c - '0');
-    if (seconds > UINT32_MAX / kMsPerSecond) return std::nullopt;
+    if (seconds > kLongestLimitSeconds) return std::nullopt;
   }
   return static_cast<uint32_t>(seconds) * kMsPerSecond;
 }
@@ -34,7 +37,8 @@ void StartIdleWatch(DoorContext& door) {
   const std::optional<uint32_t> limit = ParseIdleLimit(value);
   if (!limit) {
     door.platform.DosWriteStandardError("vanto: VANTO_IDLE_LIMIT=\"" + *value +
-                                        "\" is not a number of seconds; no idle limit");
+                                        "\" is not a number of seconds from 0 to " +
+                                        std::to_string(kLongestLimitSeconds) + "; no idle limit");
   }
   door.idle.LimitMs = limit.value_or(0);
   door.idle.LastKeyMs = door.platform.BiosTimerMs();

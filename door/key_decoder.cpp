@@ -133,6 +133,13 @@ constexpr size_t LongestHeld() {
   return longest;
 }
 static_assert(LongestHeld() <= kMaxHeldKeyBytes, "DecoderState::Held is too short");
+// Ss3Open lasts one byte, so an ESC "O" key is its final letter alone: no bytes held.
+constexpr bool Ss3KeysAreOneLetter() {
+  for (const TerminalKey& row : kTerminalKeys)
+    if (row.bytes[0] == kSs3Introducer && row.bytes.size() != 2) return false;
+  return true;
+}
+static_assert(Ss3KeysAreOneLetter(), "an ESC O key would leave bytes held");
 
 // tmux's answer for a key table: the bytes are a whole key, could still become one, or
 // cannot.

@@ -68,13 +68,23 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
   }
 }
 
+// The BEL before the idle limit goes to the caller alone; in a local run the caller is
+// at the local keyboard.
+void WarnCaller(Terminal& term) {
+  if (term.OutputMode == kOutputBoth) {
+    FossilSendChar(term, '\x07');
+  } else {
+    TermWrite(term, "\x07");
+  }
+}
+
 // The sysop's idle limit: one BEL to warn the caller, then the hand-back of ESC ESC.
 void WatchIdle(DoorContext& door, bool key_seen) {
   switch (CheckIdle(door, key_seen)) {
     case IdleEvent::None:
       break;
     case IdleEvent::Warn:
-      TermWrite(door.term, "\x07");
+      WarnCaller(door.term);
       break;
     case IdleEvent::LimitReached:
       HandBackCurrent(door);

@@ -253,14 +253,6 @@ bool FossilDriver::UsesStandardIo() const { return standard_io_; }
 
 bool FossilDriver::Open() const { return channel_ != nullptr; }
 
-int FossilDriver::PollDescriptor() const {
-  if (!channel_ || !channel_->carrier || hang_up_.load() ||
-      channel_->receive.size() >= kReceiveBufferSize) {
-    return -1;
-  }
-  return channel_->link->ReceiveDescriptor();
-}
-
 bool FossilDriver::CarrierPresent() const {
   return channel_ && channel_->carrier && !hang_up_.load();
 }

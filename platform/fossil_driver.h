@@ -33,9 +33,6 @@ class FossilDriver {
   void Interrupt(FossilRegisters& registers);
   // Hands pending transmit bytes to the channel without blocking.
   void FlushPending();
-  // The descriptor to poll for the caller's input or hang-up, -1 when none is open
-  // (or the carrier is gone, or the receive buffer is full).
-  int PollDescriptor() const;
   // Reads what the channel has into the receive buffer; notices hang-ups.
   void Service();
   // What a wait watches on the line: the receive side for input and hang-up while the

@@ -59,19 +59,25 @@ class PosixPlatform final : public Platform {
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
+  // DOS's break check runs at every DOS call: a program busy with its files (the
+  // indexer, vanto-menu) ends promptly on a termination request as well.
   int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
+    HandleSignals();
     return files_.Open(path, mode, handle);
   }
   int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override {
+    HandleSignals();
     return files_.Read(handle, buffer, count, got);
   }
   int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) override {
+    HandleSignals();
     return files_.Write(handle, data, count);
   }
   int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
   int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
   int DosClose(DosHandle handle) override { return files_.Close(handle); }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
+    HandleSignals();
     return files_.ReplaceFile(path, content);
   }
   std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
@@ -85,7 +91,7 @@ class PosixPlatform final : public Platform {
   uint8_t VideoAttribute() override { return console_.Screen().attribute; }
   void VideoClearScreen() override;
   void VideoClearEol() override;
-  void VideoMessage(std::string_view line) override { console_.Message(line); }
+  void VideoMessage(std::string_view line) override;
 
   bool KeyboardKeyWaiting() override;
   uint8_t KeyboardReadKey() override;
@@ -119,6 +125,7 @@ class PosixPlatform final : public Platform {
   void FlushOutput();
   // Ends the run, with its message and status 0, when nobody can ever press a key.
   void EndIfNobodyThere();
+  void WritePendingNote();
   bool CallerByteWaiting();
   bool CallerJustLost();
   void InterpretCon(std::string_view bytes);
@@ -136,6 +143,7 @@ class PosixPlatform final : public Platform {
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
   bool console_tried_ = false;
+  std::string pending_note_;  // a line for standard error after the next message
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
@@ -175,6 +183,7 @@ PosixPlatform::~PosixPlatform() {
   // the same terminal gets them raw.
   fossil_.reset();  // hands out what is pending, then gives the channel back
   keyboard_.Restore();
+  WritePendingNote();
   console_.WriteQueuedMessages();
 }
 
@@ -252,6 +261,17 @@ void PosixPlatform::FlushOutput() {
 void PosixPlatform::InterpretCon(std::string_view bytes) {
   AnsiFeed(ansi_, console_.Screen(), bytes);
   console_.Changed();
+}
+
+void PosixPlatform::VideoMessage(std::string_view line) {
+  console_.Message(line);
+  WritePendingNote();
+}
+
+void PosixPlatform::WritePendingNote() {
+  if (pending_note_.empty()) return;
+  console_.Note(pending_note_);
+  pending_note_.clear();
 }
 
 void PosixPlatform::VideoWrite(std::string_view text) {
@@ -417,7 +437,8 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
     GoHeadless();
   }
   fossil_->Interrupt(registers);
-  if (function == 0x04 && registers.ax != 0x1954) console_.Note("vanto: " + fossil_->OpenFailure());
+  // The cause follows the message the door gives for it, as every detail does.
+  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
   if (function == 0x04 && registers.ax == 0x1954) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) {

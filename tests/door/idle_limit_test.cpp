@@ -61,6 +61,7 @@ TEST_F(IdleLoopTest, ABelAtHalfAShortLimitThenTheHandBack) {
   EXPECT_EQ(s.Run({{}, {}, {}}), LoopEnd::HandedBack);
   EXPECT_EQ(s.HandedBackCommand(), "FILEMENU /FG=12 /F=34");
   EXPECT_EQ(Bells(), 1u);
+  EXPECT_EQ(platform.screen.bells, 0u);  // the caller's alone: the sysop hears nothing
   EXPECT_EQ(platform.time_slice_limits, (std::vector<uint32_t>{1000, 1000}));
   EXPECT_EQ(platform.clock_ms, 2000u);
 }
@@ -93,7 +94,8 @@ TEST_F(IdleLoopTest, NoLimitUnlessSet) {
   const Case cases[] = {
       {std::nullopt, {}},
       {"0", {}},
-      {"ten", {"vanto: VANTO_IDLE_LIMIT=\"ten\" is not a number of seconds; no idle limit"}},
+      {"ten", {"vanto: VANTO_IDLE_LIMIT=\"ten\" is not a number of seconds from 0 to 4294967;"
+        " no idle limit"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.value_or("<unset>"));

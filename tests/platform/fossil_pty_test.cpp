@@ -188,7 +188,7 @@ TEST(FossilPty, StandardIoOnAPty) {
     FossilDriver driver(MapLookup({{"VANTO_PORT0", "stdio"}}));
     seen.init = Init(driver).ax;
     seen.standard_io = driver.UsesStandardIo();
-    seen.poll_descriptor = driver.PollDescriptor();
+    seen.poll_descriptor = WatchedForInput(driver);
     seen.raw = Raw(pty.Now());
     SendText(driver, "\x1B[2J\xDBhi\n");
     driver.FlushPending();

@@ -98,7 +98,7 @@ TEST(FossilDriver, InitAnswersForEachChannelKind) {
       EXPECT_EQ(r.ax, 0);
       EXPECT_FALSE(driver.Open());
       EXPECT_EQ(Status(driver), 0);
-      EXPECT_EQ(driver.PollDescriptor(), -1);
+      EXPECT_EQ(WatchedForInput(driver), -1);
     }
     EXPECT_FALSE(driver.UsesStandardIo());
   }
@@ -154,7 +154,7 @@ TEST(FossilDriver, CallerBytesArriveThroughStatusAndReceive) {
   ASSERT_EQ(Init(driver).ax, 0x1954);
   EXPECT_EQ(Status(driver), 0x6088);
   EXPECT_FALSE(driver.DataWaiting());
-  EXPECT_EQ(driver.PollDescriptor(), link.door);
+  EXPECT_EQ(WatchedForInput(driver), link.door);
   WritePeer(link.caller, "\x00q\xFF\x1B"s);
   EXPECT_EQ(ReceiveAll(driver, 4), "\x00q\xFF\x1B"s);
   // 02h waits for a byte that is on its way.
@@ -205,7 +205,7 @@ TEST(FossilDriver, CallerWhoHangsUpIsALostCarrierAndSendsAreDropped) {
     }
     link.HangUp();
     EXPECT_EQ(Status(driver) & 0x0080, 0);
-    EXPECT_EQ(driver.PollDescriptor(), -1);
+    EXPECT_EQ(WatchedForInput(driver), -1);
     const auto start = Clock::now();
     SendText(driver, Pattern(100000));
     EXPECT_EQ(SendBlock(driver, Pattern(3000)), 3000);
@@ -245,7 +245,7 @@ TEST(FossilDriver, DropCarrierEndsAWaitingSend) {
   EXPECT_EQ(hook_calls, 3);
   EXPECT_LT(Clock::now() - start, 2s);
   EXPECT_EQ(Status(driver) & 0x0080, 0);
-  EXPECT_EQ(driver.PollDescriptor(), -1);
+  EXPECT_EQ(WatchedForInput(driver), -1);
 }
 
 TEST(FossilDriver, CallerWhoReadsNothingForTheStallLimitIsALostCarrier) {

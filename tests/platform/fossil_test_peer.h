@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -44,6 +45,16 @@ inline uint16_t Status(FossilDriver& driver) {
   FossilRegisters r = Request(0x03);
   driver.Interrupt(r);
   return r.ax;
+}
+
+// The descriptor a wait watches for the caller's input: -1 when the driver has none
+// to watch (no channel, the carrier gone, the receive buffer full).
+inline int WatchedForInput(const FossilDriver& driver) {
+  std::array<pollfd, 2> fds{};
+  const size_t count = driver.PollDescriptors(fds);
+  for (size_t i = 0; i < count; ++i)
+    if (fds[i].events & POLLIN) return fds[i].fd;
+  return -1;
 }
 
 inline uint16_t SendChar(FossilDriver& driver, uint8_t byte) {

@@ -58,8 +58,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"1"},
        [](DoorRun& r) {
-         return "vanto: VANTO_PORT1=" + (r.temp.path() / "no-such-device").string() +
-                ": No such file or directory\n\xFE Error - Could not init Fossil at 2";
+         return "\xFE Error - Could not init Fossil at 2\nvanto: VANTO_PORT1=" +
+                (r.temp.path() / "no-such-device").string() + ": No such file or directory";
        }},
       {"MODEM.RA of the current directory comes first",
        [](DoorRun& r) {
@@ -68,8 +68,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"1"},
        [](DoorRun&) {
-         return std::string("vanto: VANTO_PORT3=fd:99: Bad file descriptor\n"
-                            "\xFE Error - Could not init Fossil at 4");
+         return std::string("\xFE Error - Could not init Fossil at 4\n"
+                            "vanto: VANTO_PORT3=fd:99: Bad file descriptor");
        }},
       {"EXITINFO.BBS only in RA's directory",
        [](DoorRun& r) {
