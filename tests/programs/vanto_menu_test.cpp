@@ -1,8 +1,14 @@
 // vanto-menu as a sysop runs it: the node menus it writes into the menu directory that
 // CONFIG.RA names, what it leaves alone, what --check reports, and its exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "records/menu_records.h"
 #include "support/process_runner.h"
@@ -245,6 +251,46 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
             "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
+}
+
+// Ctrl-C in the middle of a long run ends it at once, as every program here ends on a
+// termination request: status 130, the menus written so far whole.
+TEST(VantoMenu, AnInterruptEndsALongRunAtOnce) {
+  MenuRun run;
+  std::vector<std::string> args{MenuProgram().string(), "--force", "1-65535"};
+  std::vector<std::string> env;
+  for (const auto& [name, value] : run.environment) env.push_back(name + "=" + value);
+  std::vector<char*> argv, envp;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+
+  const fs::path first = run.bbs.MenuDir() / "VANTO-100.MNU";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!fs::exists(first) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(fs::exists(first));
+  kill(pid, SIGINT);
+  const auto interrupted = std::chrono::steady_clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_LT(std::chrono::steady_clock::now() - interrupted, std::chrono::seconds(2));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGINT);
+  EXPECT_FALSE(fs::exists(run.bbs.MenuDir() / "VANTO-65535.MNU"));
+  for (const fs::directory_entry& entry : fs::directory_iterator(run.bbs.MenuDir())) {
+    if (entry.path().filename().string().starts_with("VANTO-")) {
+      EXPECT_EQ(fs::file_size(entry.path()), 2 * kMenuRecordSize) << entry.path();
+    }
+  }
 }
 
 }  // namespace
