@@ -3,11 +3,13 @@
 // directory. Its lines go to standard output and standard error as it goes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/posix_platform.h"
 #include "platform/program_exit.h"
 #include "setup/menu_program.h"
@@ -15,9 +17,17 @@
 
 namespace {
 
+// The lines carry texts from the BBS's files, CP437 bytes: each goes out as its glyph,
+// as the door's messages do, so no byte of them can act on the sysop's terminal. A line
+// of several (the usage) keeps its line ends.
 void WriteLine(int fd, std::string_view line) {
-  std::string text(line);
-  text.push_back('\n');
+  std::string text;
+  for (size_t start = 0; start <= line.size();) {
+    const size_t end = std::min(line.find('\n', start), line.size());
+    text += vanto::Cp437ToUtf8(line.substr(start, end - start));
+    text.push_back('\n');
+    start = end + 1;
+  }
   std::string_view rest = text;
   while (!rest.empty()) {
     ssize_t n = write(fd, rest.data(), rest.size());

@@ -91,7 +91,13 @@ MenuDirectory FindMenuDirectory(Platform& platform) {
     directory.problem = "cannot read " + config + ": " + DosErrorText(error);
     return directory;
   }
-  directory.path = WithSeparator(DecodeSystemConfig(bytes).MenuDirectory);
+  const std::string menus = DecodeSystemConfig(bytes).MenuDirectory;
+  // An empty one would put the menus at the root of the drive (of the host).
+  if (menus.empty()) {
+    directory.problem = config + " names no menu directory";
+    return directory;
+  }
+  directory.path = WithSeparator(menus);
   return directory;
 }
 

@@ -116,6 +116,16 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
        }},
       {"CONFIG.RA missing", [](MenuRun& r) { fs::remove(r.bbs.RaDir() / "CONFIG.RA"); },
        [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist"; }},
+      {"CONFIG.RA names no menu directory",
+       [](MenuRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("", "")); },
+       [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA names no menu directory"; }},
+      {"a menu name of control bytes is shown as glyphs",
+       [](MenuRun& r) {
+         WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("\x1B[31m", ""));
+       },
+       [](MenuRun&) {
+         return std::string("node 1: cannot write \u2190[31m\\VANTO-1.MNU: path not found (DOS error 3)");
+       }},
       {"no menu directory", [](MenuRun& r) { fs::remove_all(r.bbs.MenuDir()); },
        [](MenuRun& r) {
          return "node 1: cannot write " + r.Menus() + "VANTO-1.MNU: path not found (DOS error 3)";
