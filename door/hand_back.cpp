@@ -25,9 +25,7 @@ std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, ui
 }
 
 std::optional<HandBackForm> ParseHandBackForm(std::string_view value) {
-  std::string lower(value);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lower = AsciiLowerCase(std::string(value));
   if (lower == "group-area") return HandBackForm::GroupArea;
   if (lower == "area") return HandBackForm::AreaOnly;
   return std::nullopt;

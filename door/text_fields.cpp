@@ -19,4 +19,10 @@ void WriteField(Terminal& term, std::string_view text, uint8_t width) {
   }
 }
 
+std::string AsciiLowerCase(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
 }  // namespace vanto

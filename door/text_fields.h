@@ -1,4 +1,4 @@
-// The two text helpers of every drawing: numbers padded in front, fields of fixed width.
+// The text helpers: numbers padded in front, fields of fixed width, ASCII lower case.
 #pragma once
 
 #include <cstdint>
@@ -13,5 +13,7 @@ namespace vanto {
 std::string FormatNumber(int32_t value, uint8_t width);
 // Exactly width characters at the cursor: the text cut, or followed by blanks.
 void WriteField(Terminal& term, std::string_view text, uint8_t width);
+// A to Z as a to z, every other byte as it stands (CP437 letters above 7Fh included).
+std::string AsciiLowerCase(std::string text);
 
 }  // namespace vanto

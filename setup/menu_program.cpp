@@ -5,6 +5,7 @@
 #include "door/door_types.h"
 #include "door/settings_reader.h"
 #include "door/startup.h"
+#include "door/text_fields.h"
 #include "platform/program_exit.h"
 #include "setup/node_menus.h"
 #include "terminal/dos_file.h"
@@ -82,10 +83,8 @@ std::string SecondRecordText(const MenuItem& item) {
 // A DOS path, followed by the host path it leads to where the two differ by more than
 // the separators.
 std::string Named(Platform& platform, const std::string& path) {
-  std::string host = platform.DosTrueName(path);
-  std::string slashed = path;
-  std::replace(slashed.begin(), slashed.end(), '\\', '/');
-  return host == path || host == slashed ? path : path + " (" + host + ")";
+  const std::optional<std::string> host = HostPathSayingMore(platform, path);
+  return host ? path + " (" + *host + ")" : path;
 }
 
 std::string CheckText(const MenuCheck& check, bool node_menu) {
@@ -109,12 +108,6 @@ std::string CheckText(const MenuCheck& check, bool node_menu) {
              ", which a host that looks for lower-case names does not find";
   }
   return {};
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 int WriteMenus(Platform& platform, const MenuCommand& command, const std::string& menus,
@@ -170,7 +163,7 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
   bool ready = true;
   auto check = [&](std::string_view what, const std::string& name) {
     std::string file = name + ".MNU";
-    const std::string path = menus + (command.lower_case ? LowerCase(file) : file);
+    const std::string path = menus + (command.lower_case ? AsciiLowerCase(file) : file);
     MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
     output.out(std::string(what) + " (VANTO.CFG): " + Named(platform, path) + ": " +
                CheckText(result, false));

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "door/hand_back.h"
+#include "door/text_fields.h"
 #include "records/ra_records.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -105,10 +106,8 @@ std::string NodeMenuFile(const std::string& menu_path, uint16_t node, bool lower
   SystemPaths paths;
   paths.MenuPath = menu_path;
   std::string path = NodeMenuPath(paths, node);
-  if (lower_case) {
-    for (size_t i = menu_path.size(); i < path.size(); ++i)
-      if (path[i] >= 'A' && path[i] <= 'Z') path[i] = static_cast<char>(path[i] - 'A' + 'a');
-  }
+  // The name alone: the directory is spelt as CONFIG.RA has it.
+  if (lower_case) path = menu_path + AsciiLowerCase(path.substr(menu_path.size()));
   return path;
 }
 

@@ -24,13 +24,19 @@ void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
   throw ProgramExit{error};
 }
 
-std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path) {
-  const std::string host = platform.DosTrueName(path);
-  if (host == path) return {};  // it leads nowhere, or is the host's path already
+std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path) {
+  std::string host = platform.DosTrueName(path);
+  if (host == path) return std::nullopt;  // it leads nowhere, or is the host's path already
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
-  if (host == written) return {};
-  return std::string(program) + ": " + path + " is " + host + " here";
+  if (host == written) return std::nullopt;
+  return host;
+}
+
+std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path) {
+  const std::optional<std::string> host = HostPathSayingMore(platform, path);
+  if (!host) return {};
+  return std::string(program) + ": " + path + " is " + *host + " here";
 }
 
 DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,

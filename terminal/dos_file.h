@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,9 +24,12 @@ inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "
 inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei",
                                                    "vantoidx"};
 
+// The host path the file layer looks a DOS path up as, when that says more than the
+// path itself (not the same text, nor it with "\" read as "/").
+std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path);
+
 // For standard error, when a message names a DOS path: "vanto: C:\RA\CONFIG.RA is
-// /srv/dos/c/RA/CONFIG.RA here", the host path the file layer looks it up as. Empty
-// when that says no more than the path itself (the same text, "\" read as "/").
+// /srv/dos/c/RA/CONFIG.RA here"; empty when the host path says no more.
 std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path);
 
 // Writes the one-line report naming the error number and the file, then ends the
