@@ -79,10 +79,14 @@ int main(int argc, char** argv) {
   }
   bbs.Write();
 
-  // The door's own files are the examples, VANTO.CFG included.
-  std::filesystem::copy(examples, bbs.HomeDir(),
-                        std::filesystem::copy_options::recursive |
-                            std::filesystem::copy_options::overwrite_existing);
+  // The door's own files are the examples, VANTO.CFG included, as they are installed:
+  // the source tree's dot files (.gitattributes) are not.
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(examples)) {
+    if (entry.path().filename().string().starts_with(".")) continue;
+    std::filesystem::copy(entry.path(), bbs.HomeDir() / entry.path().filename(),
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
+  }
   std::filesystem::remove(bbs.NodeMenu());
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
   if (caller_on_line)
