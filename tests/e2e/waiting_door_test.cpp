@@ -173,9 +173,7 @@ TEST(WaitingDoor, AWaitingDoorDoesNotWake) {
         return sysop.Screen().Contains("(F9)=Help");
       })) << door.Dump();
     }
-    std::this_thread::sleep_for(milliseconds{300});
-    door.Pump();
-    EXPECT_TRUE(SleptThroughASecond(door));
+    EXPECT_TRUE(FallsAsleep(door)) << door.Dump();
     // Still awake to a key at once: Enter gives the area pane the focus, a redraw.
     const size_t sent = door.RawBytesReceived().size();
     door.SendCaller("\r");
@@ -191,7 +189,7 @@ TEST(WaitingDoor, ANewWindowSizeWakesTheConsole) {
   E2eBbs fixture;
   DoorSession door(fixture.bbs);
   ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
-  std::this_thread::sleep_for(milliseconds{300});
+  ASSERT_TRUE(FallsAsleep(door)) << door.Dump();
   door.Pump();
   // Larger, then back to the size the test's screen has: each draws everything again.
   for (const auto& [rows, cols] : {std::pair{30, 100}, std::pair{25, 80}}) {

@@ -143,7 +143,7 @@ TEST_F(PosixPlatformTest, SignalEndsAWaitPromptly) {
   EXPECT_LT(waited, milliseconds{2000});
 }
 
-TEST_F(PosixPlatformTest, IdleTimeSliceSleepsAtMostATenthOfASecond) {
+TEST_F(PosixPlatformTest, ATimeSliceWithALimitEndsAtTheLimitWhenNothingComes) {
   auto platform = Make();
   auto start = steady_clock::now();
   platform->MultiplexReleaseTimeSlice(100);
