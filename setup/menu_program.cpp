@@ -236,6 +236,9 @@ ParsedMenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
   if (command.nodes.empty()) return fail("no node given");
   if (command.check && (command.force || back_given))
     return fail("--check writes nothing: --force and --back do not go with it");
+  // Only the check reads VANTO.CFG; a --door that did nothing would mislead.
+  if (!command.check && command.door_directory)
+    return fail("--door names where --check reads VANTO.CFG: it goes with --check only");
   std::sort(command.nodes.begin(), command.nodes.end());
   command.nodes.erase(std::unique(command.nodes.begin(), command.nodes.end()), command.nodes.end());
   return {command, {}};

@@ -161,6 +161,8 @@ TEST(VantoMenu, UsageErrorsExitTwo) {
       {{"1", "--back="}, "--back takes a menu of 1 to 135 characters"},
       {{"1", "--back", std::string(136, 'M')}, "--back takes a menu of 1 to 135 characters"},
       {{"--check", "--force", "1"}, "--check writes nothing: --force and --back do not go with it"},
+      {{"--door", "/srv/bbs/doors/vanto", "1"},
+       "--door names where --check reads VANTO.CFG: it goes with --check only"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
