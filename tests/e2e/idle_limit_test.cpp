@@ -31,16 +31,34 @@ long long MsBetween(Clock::time_point from, Clock::time_point to) {
   return duration_cast<milliseconds>(to - from).count();
 }
 
-TEST(IdleLimit, ACallerWhoTypesNothingIsHandedBackAfterOneBell) {
+size_t Bells(const DoorSession& door) {
+  size_t bells = 0;
+  for (char c : door.CallerData()) bells += c == kBell;
+  return bells;
+}
+
+// A door with a limit of 2 s, its first screen shown.
+struct IdleDoor {
   IdleBbs fixture;
-  SessionOptions options;
-  options.environment["VANTO_IDLE_LIMIT"] = "2";
-  DoorSession door(fixture.bbs, options);
-  ASSERT_TRUE(door.WaitFor(Side::Caller, "Third")) << door.Dump();
+  DoorSession door{fixture.bbs, Limited()};
+
+  static SessionOptions Limited() {
+    SessionOptions options;
+    options.environment["VANTO_IDLE_LIMIT"] = "2";
+    return options;
+  }
+  bool Shown() { return door.WaitFor(Side::Caller, "Third"); }
+  bool WaitForBells(size_t count) {
+    return door.WaitUntil([&] { return Bells(door) >= count; }, milliseconds{3000});
+  }
+};
+
+TEST(IdleLimit, ACallerWhoTypesNothingIsHandedBackAfterOneBell) {
+  IdleDoor idle;
+  DoorSession& door = idle.door;
+  ASSERT_TRUE(idle.Shown()) << door.Dump();
   const Clock::time_point shown = Clock::now();
-  ASSERT_TRUE(door.WaitUntil([&] { return door.CallerData().find(kBell) != std::string::npos; },
-                             milliseconds{3000}))
-      << door.Dump();
+  ASSERT_TRUE(idle.WaitForBells(1)) << door.Dump();
   const Clock::time_point bell = Clock::now();
   ASSERT_EQ(door.WaitExit(milliseconds{4000}), 0) << door.Dump();
   // The BEL at half the limit, the hand-back at the limit, both counted from the
@@ -49,33 +67,25 @@ TEST(IdleLimit, ACallerWhoTypesNothingIsHandedBackAfterOneBell) {
   EXPECT_LE(MsBetween(shown, bell), 1500);
   EXPECT_GE(MsBetween(shown, door.ExitTime()), 1700);
   EXPECT_LE(MsBetween(shown, door.ExitTime()), 2700);
-  const testing::Bytes menu = testing::ReadBytes(fixture.bbs.NodeMenu());
+  const testing::Bytes menu = testing::ReadBytes(idle.fixture.bbs.NodeMenu());
   EXPECT_EQ(MenuType(menu, 2), 1);
   EXPECT_EQ(MenuCommand(menu, 2), "FILEMENU /FG=2 /F=3");
   door.Pump();
-  size_t bells = 0;
-  for (char c : door.CallerData()) bells += c == kBell;
-  EXPECT_EQ(bells, 1u);
+  EXPECT_EQ(Bells(door), 1u);
 }
 
 TEST(IdleLimit, AKeyRestartsTheCount) {
-  IdleBbs fixture;
-  SessionOptions options;
-  options.environment["VANTO_IDLE_LIMIT"] = "2";
-  DoorSession door(fixture.bbs, options);
-  ASSERT_TRUE(door.WaitFor(Side::Caller, "Third")) << door.Dump();
-  ASSERT_TRUE(door.WaitUntil([&] { return door.CallerData().find(kBell) != std::string::npos; },
-                             milliseconds{3000}))
-      << door.Dump();
+  IdleDoor idle;
+  DoorSession& door = idle.door;
+  ASSERT_TRUE(idle.Shown()) << door.Dump();
+  ASSERT_TRUE(idle.WaitForBells(1)) << door.Dump();
   // After the BEL, a keypad 2 moves the highlight down: the count starts again.
   door.SendCaller("2");
   const Clock::time_point key = Clock::now();
-  ASSERT_TRUE(door.WaitUntil([&] { return door.CallerData().find(kBell) != door.CallerData().rfind(kBell); },
-                             milliseconds{3000}))
-      << door.Dump();
+  ASSERT_TRUE(idle.WaitForBells(2)) << door.Dump();
   ASSERT_EQ(door.WaitExit(milliseconds{4000}), 0) << door.Dump();
   EXPECT_GE(MsBetween(key, door.ExitTime()), 1700);
-  EXPECT_EQ(MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=2 /F=3");
+  EXPECT_EQ(MenuCommand(testing::ReadBytes(idle.fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=2 /F=3");
 }
 
 TEST(IdleLimit, WithoutTheSettingTheDoorWaits) {
@@ -85,7 +95,7 @@ TEST(IdleLimit, WithoutTheSettingTheDoorWaits) {
   const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
   // Longer than the longest limit above, a key included.
   EXPECT_EQ(door.WaitExit(milliseconds{4500}), std::nullopt);
-  EXPECT_EQ(door.CallerData().find(kBell), std::string::npos);
+  EXPECT_EQ(Bells(door), 0u);
   door.Signal(SIGTERM);
   EXPECT_EQ(door.WaitExit(), 128 + SIGTERM);
   EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
