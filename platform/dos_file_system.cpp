@@ -319,8 +319,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
 
 std::string DosFileSystem::TrueName(const std::string& path) const {
   const ResolvedPath resolved = ResolveDosPath(path, environment_);
-  if (resolved.error != dos::kOk || resolved.host_path.empty()) return path;
-  return resolved.host_path;
+  return resolved.host_path.empty() ? path : resolved.host_path;
 }
 
 }  // namespace vanto

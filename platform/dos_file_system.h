@@ -51,7 +51,8 @@ class DosFileSystem {
   int Close(DosHandle handle);
   // Temporary file in the same directory, written, flushed, renamed over the old.
   int ReplaceFile(const std::string& path, std::span<const uint8_t> content);
-  // The host path that the DOS path leads to; the path as written when it leads nowhere.
+  // The host path that the DOS path leads to, or where it was looked for when a
+  // directory on the way is missing; the path as written for an unmapped drive.
   std::string TrueName(const std::string& path) const;
 
   // Test seam: every ReplaceFile step asks the fault first.

@@ -119,13 +119,20 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
   const bool names_directory = components.empty() || IsSeparator(rest.back());
   const size_t directory_count = names_directory ? components.size() : components.size() - 1;
 
+  // A failure on the way still tells where the rest was looked for.
+  const auto failure_at = [&](int error, size_t from) {
+    ResolvedPath failed = Failure(error);
+    failed.host_path = directory;
+    for (size_t i = from; i < components.size(); ++i) failed.host_path = Join(failed.host_path, components[i]);
+    return failed;
+  };
   for (size_t i = 0; i < directory_count; ++i) {
     std::string spelling;
     const int error = LookUpName(directory, components[i], spelling);
-    if (error == dos::kFileNotFound) return Failure(dos::kPathNotFound);
-    if (error != dos::kOk) return Failure(error);
+    if (error == dos::kFileNotFound) return failure_at(dos::kPathNotFound, i);
+    if (error != dos::kOk) return failure_at(error, i);
     directory = Join(directory, spelling);
-    if (!IsDirectory(directory)) return Failure(dos::kPathNotFound);  // a file used as one
+    if (!IsDirectory(directory)) return failure_at(dos::kPathNotFound, i + 1);  // a file used as one
   }
 
   ResolvedPath resolved;

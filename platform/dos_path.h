@@ -19,7 +19,10 @@ enum class DosDevice : uint8_t { None, Nul, Con };
 // Where a DOS path leads on the host.
 struct ResolvedPath {
   int error = dos::kOk;      // 0, or 2 / 3 / 5 when it cannot lead anywhere
-  std::string host_path;     // existing spelling where found, else as written
+  // Existing spelling where found, else as written. After an error, where the path was
+  // looked for: as far as it was found, the rest as written (empty for an unmapped
+  // drive), for messages only.
+  std::string host_path;
   DosDevice device = DosDevice::None;
 };
 

@@ -71,7 +71,8 @@ class Platform {
   // show (what a message leaves out: a host path, the system's reason).
   virtual void DosWriteStandardError(std::string_view line) = 0;
   // DOS's TRUENAME (AH = 60h): the host path a DOS path leads to, as the file layer
-  // looks it up (the path as written when it leads nowhere), for messages.
+  // looks it up (where it was looked for when a directory on the way is missing; the
+  // path as written for an unmapped drive), for messages.
   virtual std::string DosTrueName(const std::string& path) = 0;
 
   // Direct-video console: 80 x 25 cells of CP437 byte and attribute, teletype output.

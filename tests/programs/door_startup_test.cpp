@@ -122,6 +122,15 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        [](DoorRun& r) {
          return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
        }},
+      {"RA's directory missing on drive C: where it was looked for",
+       [](DoorRun& r) {
+         fs::remove_all(r.bbs.RaDir());
+         OnDriveC(r);
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
+       [](DoorRun& r) {
+         return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
+       }},
       {"node menu missing in a menu directory on drive C",
        [](DoorRun& r) {
          OnDriveC(r);
