@@ -32,7 +32,7 @@ std::optional<uint32_t> ParseIdleLimit(const std::optional<std::string>& value) 
   return static_cast<uint32_t>(seconds) * kMsPerSecond;
 }
 
-void StartIdleWatch(DoorContext& door) {
+void ReadIdleLimit(DoorContext& door) {
   const std::optional<std::string> value = door.platform.DosGetEnvironment("VANTO_IDLE_LIMIT");
   const std::optional<uint32_t> limit = ParseIdleLimit(value);
   if (!limit) {
@@ -41,6 +41,9 @@ void StartIdleWatch(DoorContext& door) {
                                         std::to_string(kLongestLimitSeconds) + "; no idle limit");
   }
   door.idle.LimitMs = limit.value_or(0);
+}
+
+void StartIdleWatch(DoorContext& door) {
   door.idle.LastKeyMs = door.platform.BiosTimerMs();
   door.idle.Warned = false;
 }

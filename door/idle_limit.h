@@ -16,8 +16,11 @@ namespace vanto {
 // empty or 0), nothing for a value that is not a number of seconds the clock can hold.
 std::optional<uint32_t> ParseIdleLimit(const std::optional<std::string>& value);
 
-// Reads VANTO_IDLE_LIMIT and starts the count; an unknown value is named on standard
-// error and leaves the door without a limit.
+// Reads VANTO_IDLE_LIMIT at start-up; an unknown value is named on standard error and
+// leaves the door without a limit.
+void ReadIdleLimit(DoorContext& door);
+
+// The count starts with the selection screen.
 void StartIdleWatch(DoorContext& door);
 
 // How long the next wait may last before the BEL or the limit falls due.

@@ -2,6 +2,7 @@
 
 #include "door/catalogue.h"
 #include "door/hand_back.h"
+#include "door/idle_limit.h"
 #include "door/selection_loop.h"
 #include "door/settings_reader.h"
 #include "door/sysop_console.h"
@@ -82,8 +83,9 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   SystemPaths& paths = door.paths;
 
   paths.HomeDirectory = arguments.empty() ? std::string() : DirectoryPart(arguments[0]);
-  // First of all, so that a line about the setting comes before any stop's message.
+  // First of all, so that a line about a setting comes before any stop's message.
   ReadHandBackForm(door);
+  ReadIdleLimit(door);
 
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");

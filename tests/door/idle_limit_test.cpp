@@ -47,6 +47,12 @@ class IdleLoopTest : public ::testing::Test {
     s.Select(1);
   }
 
+  // The sysop's setting, as start-up reads it.
+  void Limit(const std::string& seconds) {
+    platform.environment["VANTO_IDLE_LIMIT"] = seconds;
+    ReadIdleLimit(s.door);
+  }
+
   size_t Bells() const {
     size_t count = 0;
     for (char c : platform.fossil.sent) count += c == '\x07';
@@ -57,7 +63,7 @@ class IdleLoopTest : public ::testing::Test {
 // Nothing comes: with a limit of 2 s the first wait ends at the BEL (1 s, half the
 // limit), the second at the limit, and the door hands back the caller's current area.
 TEST_F(IdleLoopTest, ABelAtHalfAShortLimitThenTheHandBack) {
-  platform.environment["VANTO_IDLE_LIMIT"] = "2";
+  Limit("2");
   EXPECT_EQ(s.Run({{}, {}, {}}), LoopEnd::HandedBack);
   EXPECT_EQ(s.HandedBackCommand(), "FILEMENU /FG=12 /F=34");
   EXPECT_EQ(Bells(), 1u);
@@ -68,7 +74,7 @@ TEST_F(IdleLoopTest, ABelAtHalfAShortLimitThenTheHandBack) {
 
 // A long limit warns a minute before it.
 TEST_F(IdleLoopTest, ABelAMinuteBeforeALongLimit) {
-  platform.environment["VANTO_IDLE_LIMIT"] = "300";
+  Limit("300");
   EXPECT_EQ(s.Run({{}, {}, {}}), LoopEnd::HandedBack);
   EXPECT_EQ(platform.time_slice_limits, (std::vector<uint32_t>{240000, 60000}));
   EXPECT_EQ(Bells(), 1u);
@@ -76,7 +82,7 @@ TEST_F(IdleLoopTest, ABelAMinuteBeforeALongLimit) {
 
 // A key from either side restarts the count, and the warning with it.
 TEST_F(IdleLoopTest, AKeyRestartsTheCount) {
-  platform.environment["VANTO_IDLE_LIMIT"] = "2";
+  Limit("2");
   // Waits of 1 s (the BEL), then a caller's key after it, a fresh 1 s (another BEL),
   // a local key, and two more waits to the end.
   EXPECT_EQ(s.Run({{}, {"8", ""}, {}, {"", "2"}, {}, {}}), LoopEnd::HandedBack);
@@ -105,6 +111,7 @@ TEST_F(IdleLoopTest, NoLimitUnlessSet) {
     door.AddArea(1, "Four 1", 4);
     door.Select(1);
     if (c.value) fresh.environment["VANTO_IDLE_LIMIT"] = *c.value;
+    ReadIdleLimit(door.door);
     EXPECT_EQ(door.Run({{}, {}, {}}), LoopEnd::InputExhausted);
     for (uint32_t limit : fresh.time_slice_limits) EXPECT_EQ(limit, kWaitWithoutLimit);
     EXPECT_EQ(fresh.standard_error, c.standard_error);

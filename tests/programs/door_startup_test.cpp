@@ -155,6 +155,25 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
   }
 }
 
+// A setting the door does not know is named at the very start, so the sysop reads it
+// even when a start-up test stops the door.
+TEST(DoorStartup, UnknownSettingsAreNamedBeforeAnyStop) {
+  DoorRun run;
+  run.Write();
+  run.environment.erase("RA");
+  run.environment["VANTO_HANDBACK"] = "both";
+  run.environment["VANTO_IDLE_LIMIT"] = "5m";
+  ProcessResult result = run.Run({"1"});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err,
+            "vanto: VANTO_HANDBACK=\"both\" is neither \"group-area\" nor \"area\"; the "
+            "hand-back names group and area\n"
+            "vanto: VANTO_IDLE_LIMIT=\"5m\" is not a number of seconds from 0 to 4294967; no "
+            "idle limit\n" +
+                Utf8Message("\xFE Error - RA system environment variable not set."));
+}
+
 // A drive letter and lower-case names are found as DOS finds them.
 TEST(DoorStartup, DrivesAndLowerCaseNames) {
   DoorRun run;
