@@ -37,7 +37,8 @@ TEST(FatalFileError, HostPathOnStandardErrorAfterTheReport) {
       {"a path as the host writes it", root + "/RA/CONFIG.RA", &kDoorFileErrors, "", {}},
       {"a relative name", "CONFIG.RA", &kDoorFileErrors, "", {}},
       {"an unmapped drive", "E:\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
-      {"a missing directory", "C:\\NOWHERE\\CONFIG.RA", &kDoorFileErrors, "", {}},
+      {"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
+       &kDoorFileErrors, "", {"vanto: C:\\NOWHERE\\CONFIG.RA is " + root + "/NOWHERE/CONFIG.RA here"}},
       {"the detail comes last", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "vanto: why",
        {"vanto: C:\\RA\\CONFIG.RA is " + root + "/RA/CONFIG.RA here", "vanto: why"}},
   };
