@@ -22,28 +22,37 @@ std::filesystem::path VantoIdxBinary() {
 
 ProcessResult RunProcess(const ProcessSpec& spec) {
   ProcessResult result;
+  // Close-on-exec, so that a process another thread starts meanwhile does not keep
+  // them open; dup2 clears the flag on the child's copies.
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return result;
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0) {
+    return result;
+  }
   std::vector<std::string> args;
   args.push_back(spec.argv0.empty() ? spec.program.string() : spec.argv0);
   args.insert(args.end(), spec.arguments.begin(), spec.arguments.end());
   std::vector<std::string> env;
   for (const auto& [key, value] : spec.environment) env.push_back(key + "=" + value);
+  // Everything the child needs is made before the fork: a test may run this from one
+  // thread while others allocate, and after fork only async-signal-safe calls are
+  // safe. A child that took the allocator's lock held by another thread would hang,
+  // holding every descriptor of the test (other programs' lines among them) for ever.
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  const std::string directory = spec.directory.string();
+  const std::string program = spec.program.string();
 
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
-    for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
-      close(fd);
-    if (!spec.directory.empty() && chdir(spec.directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv, envp;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    execve(spec.program.c_str(), argv.data(), envp.data());
+    if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+    execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   close(in_pipe[0]);
