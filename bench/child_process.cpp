@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/exec_arguments.h"
+
 namespace vanto::bench {
 namespace {
 
@@ -47,15 +49,7 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
 
   // Everything the child needs is made before the fork.
-  std::vector<std::string> args{spec.program.string()};
-  args.insert(args.end(), spec.arguments.begin(), spec.arguments.end());
-  std::vector<std::string> env;
-  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  testing::ExecArguments exec(spec.program.string(), spec.arguments, environment);
   const std::string directory = spec.directory.string();
   const int standard_io = spec.caller_line == CallerLine::StandardIo ? line[1] : null_fd;
 
@@ -70,10 +64,10 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
     if (spec.caller_line == CallerLine::Socket && line[1] == 3) fcntl(3, F_SETFD, 0);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(127);
     if (spec.search_path) {
-      environ = envp.data();
-      execvp(argv[0], argv.data());
+      environ = exec.Envp();
+      execvp(exec.Argv()[0], exec.Argv());
     } else {
-      execve(argv[0], argv.data(), envp.data());
+      execve(exec.Argv()[0], exec.Argv(), exec.Envp());
     }
     _exit(127);
   }

@@ -16,6 +16,7 @@
 #include <stdexcept>
 
 #include "e2e/cp437_glyphs.h"
+#include "support/exec_arguments.h"
 #include "support/process_runner.h"
 
 extern char** environ;
@@ -162,15 +163,7 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
   for (const auto& [name, value] : options_.environment) environment[name] = value;
 
   // Everything the child needs is made before the fork.
-  std::vector<std::string> args{program.string()};
-  args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
-  std::vector<std::string> env;
-  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  testing::ExecArguments exec(program.string(), options_.arguments, environment);
   const bool stdio = options_.link == CallerLink::Stdio;
   const bool stdio_pty = options_.link == CallerLink::StdioPty;
   const int null_fd = options_.headless ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
@@ -206,7 +199,7 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), exec.Argv(), exec.Envp());
     _exit(127);
   }
   if (door_end >= 0) close(door_end);

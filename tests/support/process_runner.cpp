@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "support/exec_arguments.h"
+
 namespace vanto::testing {
 
 #ifndef VANTO_TEST_BINARY_DIR
@@ -29,20 +31,12 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
       pipe2(err_pipe, O_CLOEXEC) != 0) {
     return result;
   }
-  std::vector<std::string> args;
-  args.push_back(spec.argv0.empty() ? spec.program.string() : spec.argv0);
-  args.insert(args.end(), spec.arguments.begin(), spec.arguments.end());
-  std::vector<std::string> env;
-  for (const auto& [key, value] : spec.environment) env.push_back(key + "=" + value);
   // Everything the child needs is made before the fork: a test may run this from one
-  // thread while others allocate, and after fork only async-signal-safe calls are
-  // safe. A child that took the allocator's lock held by another thread would hang,
-  // holding every descriptor of the test (other programs' lines among them) for ever.
-  std::vector<char*> argv, envp;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  for (auto& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  // thread while others allocate. A child that took the allocator's lock held by another
+  // thread would hang, holding every descriptor of the test (other programs' lines among
+  // them) for ever.
+  ExecArguments exec(spec.argv0.empty() ? spec.program.string() : spec.argv0, spec.arguments,
+                     spec.environment);
   const std::string directory = spec.directory.string();
   const std::string program = spec.program.string();
 
@@ -52,7 +46,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
     dup2(out_pipe[1], 1);
     dup2(err_pipe[1], 2);
     if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
-    execve(program.c_str(), argv.data(), envp.data());
+    execve(program.c_str(), exec.Argv(), exec.Envp());
     _exit(127);
   }
   close(in_pipe[0]);
