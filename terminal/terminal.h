@@ -24,6 +24,11 @@ struct Terminal {
   uint8_t OutputMode = kOutputLocalOnly;
   uint8_t FossilPort = 0;           // stored by the last successful FossilInit
   uint16_t SavedCursorShape = 0;    // 0 until HideCursor runs
+  // The colours the caller's terminal was last told, as a local attribute; unknown at
+  // the start and after bytes that may carry colour sequences of their own (a backdrop
+  // file, an escape inside a text).
+  bool CallerColoursKnown = false;
+  uint8_t CallerAttribute = 0;
 };
 
 // PC colour number modulo 8 to ANSI colour number.

@@ -2,6 +2,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/caller_colours.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
 
@@ -43,12 +44,17 @@ void Deliver(Terminal& term, LocalAction&& local, std::string_view sequence) {
   DeliverTo(term, local, [&term, sequence] { SendSequence(term, sequence); });
 }
 
-std::string AnsiForeground(uint8_t fg) {
-  return IntToText(static_cast<int16_t>(30 + AnsiColourOrder[fg % 8]));
-}
-
-std::string AnsiBackground(uint8_t bg) {
-  return IntToText(static_cast<int16_t>(40 + AnsiColourOrder[bg % 8]));
+// A colour operation: the local attribute becomes `attribute`, and the caller's terminal
+// is told the same whole attribute.
+void DeliverColours(Terminal& term, uint8_t attribute, ColourSubject subject) {
+  const std::string sequence = CallerColourSequence(term, attribute, subject);
+  DeliverTo(
+      term, [&term, attribute] { term.platform.VideoSetAttribute(attribute); },
+      [&term, &sequence, attribute] {
+        SendSequence(term, sequence);
+        term.CallerColoursKnown = true;
+        term.CallerAttribute = attribute;
+      });
 }
 
 }  // namespace
@@ -61,6 +67,8 @@ void TermWrite(Terminal& term, std::string_view text) {
       term, [&term, text] { term.platform.VideoWrite(text); },
       [&term, text] {
         for (char byte : text) FossilSendChar(term, static_cast<uint8_t>(byte));
+        // An escape inside the text may set colours the door does not know.
+        if (text.find('\x1B') != std::string_view::npos) term.CallerColoursKnown = false;
       });
 }
 
@@ -70,39 +78,20 @@ void TermGotoXY(Terminal& term, uint8_t x, uint8_t y) {
 }
 
 void TermSetColours(Terminal& term, uint8_t fg, uint8_t bg) {
-  // A background of 8..15 asks the caller's terminal to blink, as the local blink bit
-  // does once bg * 16 is kept to eight bits.
-  std::string sequence = "\x1B[";
-  sequence += bg >= 8 ? "5;" : "0;";
-  sequence += fg >= 8 ? "1;" : "2;";
-  sequence += AnsiForeground(fg) + ";" + AnsiBackground(bg) + "m";
-  auto attribute = static_cast<uint8_t>((bg * 16 + fg) & 0xFF);
-  Deliver(term, [&term, attribute] { term.platform.VideoSetAttribute(attribute); },
-          sequence);
+  // Kept to eight bits: a background of 8..15 sets the blink bit.
+  DeliverColours(term, static_cast<uint8_t>((bg * 16 + fg) & 0xFF), ColourSubject::Foreground);
 }
 
 void TermSetForeground(Terminal& term, uint8_t fg) {
-  std::string sequence = "\x1B[";
-  sequence += fg >= 8 ? "1;" : "0;";
-  sequence += AnsiForeground(fg) + "m";
-  auto local = [&term, fg] {
-    uint8_t colour = fg;
-    if (colour >= 16) colour = static_cast<uint8_t>((colour % 16) | 0x80);
-    term.platform.VideoSetAttribute(
-        static_cast<uint8_t>((term.platform.VideoAttribute() & 0x70) | colour));
-  };
-  Deliver(term, local, sequence);
+  uint8_t colour = fg;
+  if (colour >= 16) colour = static_cast<uint8_t>((colour % 16) | 0x80);
+  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x70) | colour),
+                 ColourSubject::Foreground);
 }
 
 void TermSetBackground(Terminal& term, uint8_t bg) {
-  std::string sequence = "\x1B[";
-  sequence += bg >= 8 ? "5;" : "0;";
-  sequence += AnsiBackground(bg) + "m";
-  auto local = [&term, bg] {
-    term.platform.VideoSetAttribute(
-        static_cast<uint8_t>((term.platform.VideoAttribute() & 0x8F) | ((bg % 8) * 16)));
-  };
-  Deliver(term, local, sequence);
+  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x8F) | ((bg % 8) * 16)),
+                 ColourSubject::Background);
 }
 
 void TermClearScreen(Terminal& term) {
@@ -133,7 +122,10 @@ void TermShowAnsiFile(Terminal& term, const std::string& path) {
       const char byte = static_cast<char>(block[i]);
       DeliverTo(
           term, [&platform, &byte] { platform.ConWrite(std::string_view(&byte, 1)); },
-          [&term, &byte] { FossilSendChar(term, static_cast<uint8_t>(byte)); });
+          [&term, &byte] {
+            FossilSendChar(term, static_cast<uint8_t>(byte));
+            term.CallerColoursKnown = false;  // the file's own colour sequences
+          });
     }
   }
   CloseOrDie(platform, kDoorFileErrors, handle, path);

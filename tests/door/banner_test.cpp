@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/sysop_console.h"
+#include "support/caller_colours.h"
 #include "support/fake_platform.h"
 
 namespace vanto {
@@ -32,30 +33,16 @@ class BannerPlatform : public FakePlatform {
   }
 };
 
-// The foreground sequence the caller gets for each colour of the two sweeps.
-std::string Foreground(int colour) {
-  switch (colour) {
-    case 0: return "\x1B[0;30m";
-    case 4: return "\x1B[0;31m";
-    case 6: return "\x1B[0;33m";
-    case 8: return "\x1B[1;30m";
-    case 12: return "\x1B[1;31m";
-    case 14: return "\x1B[1;33m";
-    case 15: return "\x1B[1;37m";
-  }
-  ADD_FAILURE() << "no sequence for colour " << colour;
-  return {};
-}
-
 // What one sweep of "Vanto 1.11" on row 13 sends: per step the cursor, then the six
 // window positions, each a colour and, once the window is on the text, a character.
-std::string ExpectedSweep(const std::vector<int>& colours) {
+// The colours are foregrounds on black, so each is the attribute the caller is told.
+std::string ExpectedSweep(const std::vector<int>& colours, testing::CallerColourTrail& trail) {
   const std::string text = "Vanto 1.11";
   std::string bytes;
   for (int step = 1; step <= 15; ++step) {
     bytes += "\x1B[13;" + std::to_string(29 + step) + "H";
     for (int position = 0; position < 6; ++position) {
-      bytes += Foreground(colours[static_cast<size_t>(position)]);
+      bytes += trail.To(colours[static_cast<size_t>(position)]);
       const int k = step - 5 + position;
       if (step > 5 && k <= 10) bytes += text[static_cast<size_t>(k - 1)];
     }
@@ -68,20 +55,22 @@ TEST(ShowBanner, BytesTheCallerReceivesInBothMode) {
   DoorContext door{platform};
   door.term.OutputMode = kOutputBoth;
   ShowBanner(door, "Vanto 1.11", 0, 13);
-  const std::string fade_in = ExpectedSweep({15, 14, 6, 12, 4, 8});
-  const std::string fade_out = ExpectedSweep({0, 8, 4, 12, 6, 14});
+  testing::CallerColourTrail trail;
+  const std::string fade_in = ExpectedSweep({15, 14, 6, 12, 4, 8}, trail);
+  const std::string fade_out = ExpectedSweep({0, 8, 4, 12, 6, 14}, trail);
   EXPECT_EQ(platform.fossil.sent, "\x1B[2J" + fade_in + fade_out);
 
   // Written out by hand: nothing at step 1, the first six characters at step 6 and
   // only the final "1" at step 15.
-  EXPECT_NE(fade_in.find("\x1B[13;30H\x1B[1;37m\x1B[1;33m\x1B[0;33m\x1B[1;31m\x1B[0;31m\x1B[1;30m"
-                         "\x1B[13;31H"),
-            std::string::npos);
-  EXPECT_NE(fade_in.find("\x1B[13;35H\x1B[1;37mV\x1B[1;33ma\x1B[0;33mn\x1B[1;31mt\x1B[0;31mo"
+  EXPECT_TRUE(fade_in.starts_with("\x1B[13;30H\x1B[0;1;37;40m\x1B[33m\x1B[0;33;40m\x1B[1;31m"
+                                  "\x1B[0;31;40m\x1B[1;30m\x1B[13;31H\x1B[37m"));
+  EXPECT_NE(fade_in.find("\x1B[13;35H\x1B[37mV\x1B[33ma\x1B[0;33;40mn\x1B[1;31mt\x1B[0;31;40mo"
                          "\x1B[1;30m \x1B[13;36H"),
             std::string::npos);
   EXPECT_TRUE(fade_in.ends_with(
-      "\x1B[13;44H\x1B[1;37m1\x1B[1;33m\x1B[0;33m\x1B[1;31m\x1B[0;31m\x1B[1;30m"));
+      "\x1B[13;44H\x1B[37m1\x1B[33m\x1B[0;33;40m\x1B[1;31m\x1B[0;31;40m\x1B[1;30m"));
+  EXPECT_TRUE(fade_out.starts_with(
+      "\x1B[13;30H\x1B[0;30;40m\x1B[1m\x1B[0;31;40m\x1B[1m\x1B[0;33;40m\x1B[1m"));
 
   // Six 5 ms waits per step, fifteen steps per sweep, and the pause between.
   ASSERT_EQ(platform.waits_us.size(), 6u * 15u * 2u + 1u);
@@ -91,7 +80,6 @@ TEST(ShowBanner, BytesTheCallerReceivesInBothMode) {
   }
 }
 
-// Locally the text ends each sweep in that sweep's last colour: white, then black.
 TEST(ShowBanner, LocalColoursAfterEachSweep) {
   BannerPlatform platform;
   DoorContext door{platform};

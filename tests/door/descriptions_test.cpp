@@ -85,8 +85,13 @@ class DescriptionsTest : public ::testing::Test {
   }
 };
 
-const std::string kBlackBackground = "\x1B[0;40m";
-const std::string kWhiteForeground = "\x1B[1;37m";  // DescriptionFg 15
+// The caller's terminal is told the whole attribute the local panel has: first light
+// grey on black (the colours are not known yet), then white (DescriptionFg 15) on black
+// (DescriptionBg 0), each sequence after the first naming only what changed.
+const std::string kFirstBlackBackground = "\x1B[0;37;40m";
+const std::string kBlackBackground = "\x1B[40m";
+const std::string kBright = "\x1B[1m";
+const std::string kWhiteForeground = "\x1B[37m";
 
 std::string Blanks() {
   std::string out;
@@ -103,7 +108,7 @@ TEST_F(DescriptionsTest, PanelBytes) {
                            std::string(30, 'L') + At(2, 18) + Field("", 30) + At(2, 19) +
                            Field("", 30) + At(2, 20) + Field("", 30);
   EXPECT_EQ(platform.fossil.sent,
-            kBlackBackground + Blanks() + kWhiteForeground + kBlackBackground + text);
+            kFirstBlackBackground + Blanks() + kBright + kBlackBackground + text);
   EXPECT_FALSE(s.door.PanelBlank);
 
   platform.fossil.sent.clear();
@@ -125,7 +130,7 @@ TEST_F(DescriptionsTest, EmptyFileInDescriptionColours) {
   s.door.PanelBlank = true;
   WriteDescription("FG3.TXT", "");
   ShowDescription(s.door, Path("FG3.TXT"));
-  EXPECT_EQ(platform.fossil.sent, kBlackBackground + "\x1B[1;33m" + "\x1B[0;44m" + Blanks());
+  EXPECT_EQ(platform.fossil.sent, kFirstBlackBackground + "\x1B[1;33m" + "\x1B[44m" + Blanks());
   EXPECT_FALSE(s.door.PanelBlank);
   EXPECT_EQ(platform.screen.cells[15][1].attribute, 0x1E);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "door/panes.h"
 #include "door/selection_fixture.h"
@@ -26,16 +27,21 @@ class PanesTest : public ::testing::Test {
   }
 };
 
+constexpr int kSelected = kSelectedAttribute;
+constexpr int kNormal = kNormalAttribute;
+constexpr int kInactive = kInactiveAttribute;
+
 // The first redraw pass of a small catalogue in Both mode, byte for byte; a group
-// list shorter than its pane ends in blank lines of the normal pair.
+// list shorter than its pane ends in blank lines of the normal pair. The first colour
+// change names the whole attribute; the others only what changed.
 TEST_F(PanesTest, FirstPassByteForByte) {
   EXPECT_EQ(s.Run({}), LoopEnd::InputExhausted);
   const std::string expected =
       "\x1B[4;1H\x1B[0;1;37;41mAlpha" + std::string(35, ' ') +
-      "\x1B[5;1H\x1B[0;2;37;40mBeta" + std::string(36, ' ') +
-      "\x1B[6;1H\x1B[0;2;37;40m" + std::string(40, ' ') +
-      "\x1B[4;41H\x1B[0;1;30;40mUploads" + std::string(33, ' ') +
-      "\x1B[5;41H\x1B[0;1;30;40mGames" + std::string(35, ' ');
+      "\x1B[5;1H\x1B[0;37;40mBeta" + std::string(36, ' ') +
+      "\x1B[6;1H\x1B[37m" + std::string(40, ' ') +
+      "\x1B[4;41H\x1B[1;30mUploads" + std::string(33, ' ') +
+      "\x1B[5;41H\x1B[30mGames" + std::string(35, ' ');
   EXPECT_EQ(platform.fossil.sent, expected);
   // The local console one step ahead: the same picture.
   EXPECT_EQ(platform.Row(4).substr(0, 40), Field("Alpha", 40));
@@ -51,39 +57,37 @@ TEST_F(PanesTest, FocusChangeRedrawsBothPanes) {
   EXPECT_EQ(s.Run({{"", "6"}}), LoopEnd::InputExhausted);
   size_t first_pass = platform.fossil.sent.find(At(1, 4), 1);
   ASSERT_NE(first_pass, std::string::npos);
-  EXPECT_EQ(platform.fossil.sent.substr(first_pass),
-            At(1, 4) + kInactivePair + Field("Alpha", 40) +
-            At(1, 5) + kInactivePair + Field("Beta", 40) +
-            At(1, 6) + kInactivePair + Field("", 40) +
-            At(41, 4) + kSelectedPair + Field("Uploads", 40) +
-            At(41, 5) + kNormalPair + Field("Games", 40));
+  CallerColourTrail c{kInactive};  // the first pass ended on the area pane's lines
+  EXPECT_EQ(platform.fossil.sent.substr(first_pass), Lines(c, {{1, 4, kInactive, "Alpha"},
+                                                               {1, 5, kInactive, "Beta"},
+                                                               {1, 6, kInactive, ""},
+                                                               {41, 4, kSelected, "Uploads"},
+                                                               {41, 5, kNormal, "Games"}}));
 
   platform.fossil.sent.clear();
   EXPECT_EQ(s.Run({{"", "4"}}), LoopEnd::InputExhausted);
   size_t second_pass = platform.fossil.sent.find(At(1, 4), 1);
   ASSERT_NE(second_pass, std::string::npos);
-  EXPECT_EQ(platform.fossil.sent.substr(second_pass),
-            At(1, 4) + kSelectedPair + Field("Alpha", 40) +
-            At(1, 5) + kNormalPair + Field("Beta", 40) +
-            At(1, 6) + kNormalPair + Field("", 40) +
-            At(41, 4) + kInactivePair + Field("Uploads", 40) +
-            At(41, 5) + kInactivePair + Field("Games", 40));
+  EXPECT_EQ(platform.fossil.sent.substr(second_pass), Lines(c, {{1, 4, kSelected, "Alpha"},
+                                                                {1, 5, kNormal, "Beta"},
+                                                                {1, 6, kNormal, ""},
+                                                                {41, 4, kInactive, "Uploads"},
+                                                                {41, 5, kInactive, "Games"}}));
 }
 
 // A move inside the area pane redraws only the area pane.
 TEST_F(PanesTest, AreaMoveLeavesTheGroupPane) {
   s.door.selection.Focus = ListFocus::AreaPane;
   EXPECT_EQ(s.Run({{"", "2"}, {"", "2"}}), LoopEnd::InputExhausted);
-  const std::string first = At(1, 4) + kInactivePair + Field("Alpha", 40) +
-                            At(1, 5) + kInactivePair + Field("Beta", 40) +
-                            At(1, 6) + kInactivePair + Field("", 40) +
-                            At(41, 4) + kSelectedPair + Field("Uploads", 40) +
-                            At(41, 5) + kNormalPair + Field("Games", 40);
-  const std::string second = At(41, 4) + kNormalPair + Field("Uploads", 40) +
-                             At(41, 5) + kSelectedPair + Field("Games", 40);
+  CallerColourTrail c;
+  const std::string first = Lines(c, {{1, 4, kInactive, "Alpha"},
+                                      {1, 5, kInactive, "Beta"},
+                                      {1, 6, kInactive, ""},
+                                      {41, 4, kSelected, "Uploads"},
+                                      {41, 5, kNormal, "Games"}});
+  const std::string second = Lines(c, {{41, 4, kNormal, "Uploads"}, {41, 5, kSelected, "Games"}});
   // The third area scrolls the window by one.
-  const std::string third = At(41, 4) + kNormalPair + Field("Games", 40) +
-                            At(41, 5) + kSelectedPair + Field("Misc", 40);
+  const std::string third = Lines(c, {{41, 4, kNormal, "Games"}, {41, 5, kSelected, "Misc"}});
   EXPECT_EQ(platform.fossil.sent, first + second + third);
 }
 
@@ -93,10 +97,9 @@ TEST_F(PanesTest, EmptyMarker) {
   s.Select(3);
   ASSERT_EQ(s.door.selection.VisibleCount, 0);
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent,
-            At(41, 4) + kInactivePair + Field("", 40) +
-            At(41, 5) + kInactivePair + Field("", 40) +
-            At(41, 4) + "<empty>" + std::string(33, ' '));
+  CallerColourTrail c;
+  EXPECT_EQ(platform.fossil.sent, Lines(c, {{41, 4, kInactive, ""}, {41, 5, kInactive, ""}}) +
+                                      At(41, 4) + "<empty>" + std::string(33, ' '));
   EXPECT_EQ(platform.Row(4).substr(40, 40), Field("<empty>", 40));
 }
 
@@ -108,10 +111,9 @@ TEST_F(PanesTest, WindowAndFieldWidth) {
   s.door.selection.SelectedGroup = 3;
   s.door.selection.GroupTop = 2;
   DrawGroupPane(s.door);
+  CallerColourTrail c;
   EXPECT_EQ(platform.fossil.sent,
-            At(1, 4) + kNormalPair + Field("Beta", 40) +
-            At(1, 5) + kSelectedPair + forty +
-            At(1, 6) + kNormalPair + Field("", 40));
+            Lines(c, {{1, 4, kNormal, "Beta"}, {1, 5, kSelected, forty}, {1, 6, kNormal, ""}}));
 
   platform.fossil.sent.clear();
   s.door.selection.GroupTop = 200;  // never reads past the list
@@ -119,12 +121,11 @@ TEST_F(PanesTest, WindowAndFieldWidth) {
   s.door.selection.AreaTop = 500;
   DrawGroupPane(s.door);
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent,
-            At(1, 4) + kInactivePair + Field("", 40) +
-            At(1, 5) + kInactivePair + Field("", 40) +
-            At(1, 6) + kInactivePair + Field("", 40) +
-            At(41, 4) + kNormalPair + Field("", 40) +
-            At(41, 5) + kNormalPair + Field("", 40));
+  EXPECT_EQ(platform.fossil.sent, Lines(c, {{1, 4, kInactive, ""},
+                                            {1, 5, kInactive, ""},
+                                            {1, 6, kInactive, ""},
+                                            {41, 4, kNormal, ""},
+                                            {41, 5, kNormal, ""}}));
 }
 
 // Panes of 0 rows draw no lines, the "<empty>" marker included.
@@ -138,7 +139,8 @@ TEST_F(PanesTest, ZeroRowPanes) {
   EXPECT_EQ(platform.fossil.sent, "");
 }
 
-// The colour slots of VANTO.COL reach the panes.
+// The colour slots of VANTO.COL reach the panes; a background of 8..15 blinks on both
+// sides, and a step down from bright resets.
 TEST_F(PanesTest, ConfiguredColours) {
   s.door.colours.GroupSelectedFg = 14;
   s.door.colours.GroupSelectedBg = 1;
@@ -152,7 +154,7 @@ TEST_F(PanesTest, ConfiguredColours) {
   DrawAreaPane(s.door);
   EXPECT_EQ(platform.fossil.sent,
             At(1, 4) + "\x1B[0;1;33;44m" + Field("Alpha", 40) +
-            At(41, 4) + "\x1B[5;2;32;44m" + Field("Uploads", 40));
+            At(41, 4) + "\x1B[0;5;32;44m" + Field("Uploads", 40));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "door/door_types.h"
 #include "door/selection_loop.h"
 #include "platform/program_exit.h"
+#include "support/caller_colours.h"
 #include "support/fake_platform.h"
 #include "support/ra_writer.h"
 
@@ -31,17 +33,27 @@ enum class LoopEnd { HandedBack, InputExhausted, CarrierLost };
 
 struct InputExhausted {};
 
-// ESC [ row ; column H and the colour sequences, as the terminal layer sends them.
+// ESC [ row ; column H, as the terminal layer sends it.
 inline std::string At(int column, int row) {
   return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
-inline const std::string kSelectedPair = "\x1B[0;1;37;41m";  // 15 on 4
-inline const std::string kNormalPair = "\x1B[0;2;37;40m";    // 7 on 0
-inline const std::string kInactivePair = "\x1B[0;1;30;40m";  // 8 on 0
 inline std::string Field(std::string_view text, size_t width) {
   std::string field(text.substr(0, width));
   field.append(width - field.size(), ' ');
   return field;
+}
+
+// Pane lines as the caller receives them, in order: each its cursor move, the colour
+// change to its attribute from the one before, and its 40-column field.
+struct PaneLine {
+  int column, row, attribute;
+  std::string_view text;
+};
+inline std::string Lines(CallerColourTrail& colours, std::initializer_list<PaneLine> lines) {
+  std::string bytes;
+  for (const PaneLine& line : lines)
+    bytes += At(line.column, line.row) + colours.To(line.attribute) + Field(line.text, 40);
+  return bytes;
 }
 
 class SelectionDoor {

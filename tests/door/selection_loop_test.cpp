@@ -344,6 +344,8 @@ TEST_F(SelectionLoopTest, SysopKeysNeedALocalKey) {
   EXPECT_EQ(platform.Row(25).find("4321"), std::string::npos);
 
   size_t sent = platform.fossil.sent.size();
+  // Forgotten, so the second run's redraw sends the first run's bytes again.
+  s.door.term.CallerColoursKnown = false;
   EXPECT_EQ(s.Run({{"", "x"}, {kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
   EXPECT_TRUE(s.door.decoder.LocalKeySeen);
   EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "door/panes.h"
 #include "door/selection_fixture.h"
@@ -101,25 +102,29 @@ class StatsLineTest : public ::testing::Test {
   std::string IndexPath() const { return s.door.paths.HomeDirectory + "VANTO.IDX"; }
 };
 
-const std::string kStatsPair = "\x1B[0;1;30;40m";  // 8 on 0
+// The statistics line's default pair, 8 on 0: whole the first time, then restated.
+const std::string kFirstStatsPair = "\x1B[0;1;30;40m";
+const std::string kStatsPairAgain = "\x1B[30m";
+
 
 // The line of the highlighted area's record (record number - 1), cut or filled to its
 // width, at its place in its colours.
 TEST_F(StatsLineTest, DrawnFromTheAreasRecord) {
   s.door.selection.Focus = ListFocus::AreaPane;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPair + Field("First: 1 files in Files", 24));
+  EXPECT_EQ(platform.fossil.sent,
+            At(43, 20) + kFirstStatsPair + Field("First: 1 files in Files", 24));
   EXPECT_TRUE(s.door.StatsShown);
 
   platform.fossil.sent.clear();
   s.door.selection.SelectedArea = 2;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPair + "Third: 33 files in Files");
+  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPairAgain + "Third: 33 files in Files");
 
   platform.fossil.sent.clear();
   s.door.settings.StatsWidth = 10;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPair + "Third: 33 ");
+  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPairAgain + "Third: 33 ");
 }
 
 // Shown with the focus on the area pane, after its lines; erased by the group pane's
@@ -128,12 +133,12 @@ TEST_F(StatsLineTest, FollowsTheFocus) {
   s.AddGroup(2, "More");
   s.Select(1);
   EXPECT_EQ(s.Run({{"", "6"}}), LoopEnd::InputExhausted);
-  const std::string line = At(43, 20) + kStatsPair + Field("First: 1 files in Files", 24);
-  const std::string second_pass =
-      At(1, 4) + kInactivePair + Field("Files", 40) + At(1, 5) + kInactivePair +
-      Field("More", 40) + At(1, 6) + kInactivePair + Field("", 40) +
-      At(41, 4) + kSelectedPair + Field("First", 40) + At(41, 5) + kNormalPair +
-      Field("Third", 40) + line;
+  CallerColourTrail c{kInactiveAttribute};  // the first pass ended on the area pane
+  std::string second_pass =
+      Lines(c, {{1, 4, kInactiveAttribute, "Files"}, {1, 5, kInactiveAttribute, "More"},
+                {1, 6, kInactiveAttribute, ""}, {41, 4, kSelectedAttribute, "First"},
+                {41, 5, kNormalAttribute, "Third"}});
+  second_pass += At(43, 20) + c.To(kInactiveAttribute) + Field("First: 1 files in Files", 24);
   size_t pass = platform.fossil.sent.find(At(1, 4), 1);
   ASSERT_NE(pass, std::string::npos);
   EXPECT_EQ(platform.fossil.sent.substr(pass), second_pass);
@@ -141,10 +146,10 @@ TEST_F(StatsLineTest, FollowsTheFocus) {
   platform.fossil.sent.clear();
   EXPECT_EQ(s.Run({{"", "4"}, {"", "2"}}), LoopEnd::InputExhausted);
   EXPECT_FALSE(s.door.StatsShown);
-  const std::string back =
-      At(1, 4) + kSelectedPair + Field("Files", 40) + At(1, 5) + kNormalPair +
-      Field("More", 40) + At(1, 6) + kNormalPair + Field("", 40) + At(43, 20) +
-      Field("", 24);
+  const std::string back = Lines(c, {{1, 4, kSelectedAttribute, "Files"},
+                                     {1, 5, kNormalAttribute, "More"},
+                                     {1, 6, kNormalAttribute, ""}}) +
+                           At(43, 20) + Field("", 24);
   pass = platform.fossil.sent.find(At(1, 4), 1);
   ASSERT_NE(pass, std::string::npos);
   EXPECT_EQ(platform.fossil.sent.substr(pass, back.size()), back);

@@ -64,7 +64,9 @@ TEST(AttachConsole, TheAttachedTerminalIsTheLocalConsole) {
     E2eBbs fixture;
     const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
     DoorSession door(fixture.bbs, Served(c, socket));
-    ASSERT_TRUE(door.WaitForByteCount(OpeningBytes({"General files"}, {"Uploads"}).size())) << door.Dump();
+    CallerColourTrail colours;
+    const size_t opening = OpeningBytes({"General files"}, {"Uploads"}, colours).size();
+    ASSERT_TRUE(door.WaitForByteCount(opening)) << door.Dump();
     ConsoleAttachment sysop;
     ASSERT_TRUE(AttachAndWait(door, sysop, socket)) << door.Dump() << sysop.Screen().Screen();
 
@@ -108,7 +110,8 @@ TEST(AttachConsole, OneSysopAtATimeAndComingAndGoingLeavesTheCallerAlone) {
   fixture.bbs.file_areas = {{"Uploads", {1, 0, 0, 0}}, {"Doom", {2, 0, 0, 0}}};
   const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
   DoorSession door(fixture.bbs, Served(kHeadlessDoors[0], socket));
-  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"});
+  CallerColourTrail colours;
+  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"}, colours);
   ASSERT_TRUE(door.WaitForByteCount(opening.size())) << door.Dump();
 
   ConsoleAttachment first;

@@ -14,7 +14,8 @@ TEST(CallerLine, AWholeVisitByteForByte) {
   DoorSession door(fixture.bbs);
   ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
   ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
-  const std::string opening = OpeningBytes({"General files"}, {"Uploads"});
+  CallerColourTrail colours;
+  const std::string opening = OpeningBytes({"General files"}, {"Uploads"}, colours);
   ASSERT_TRUE(door.WaitForByteCount(opening.size())) << Escaped(door.RawBytesReceived());
   // The screen preparation's clear comes first, then the banner sweeps.
   const std::string first = "\x1B[2J\x1B[2J\x1B[13;30H";
@@ -33,13 +34,14 @@ TEST(CallerLine, AGroupChangeRedrawsBothPanesAndNothingElse) {
   fixture.bbs.file_areas = {
       {"Uploads", {1, 0, 0, 0}}, {"Doom", {2, 0, 0, 0}}, {"Quake", {2, 0, 0, 0}}};
   DoorSession door(fixture.bbs);
-  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"});
+  CallerColourTrail colours;
+  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"}, colours);
   ASSERT_TRUE(door.WaitForByteCount(opening.size())) << Escaped(door.RawBytesReceived());
   ASSERT_EQ(Escaped(door.RawBytesReceived()), Escaped(opening));
 
   door.SendCaller("\x1B[B");
-  const std::string move = PaneBytes(2, 3, 10, {"General files", "Games"}, 2, kNormalPair) +
-                           PaneBytes(40, 3, 10, {"Doom", "Quake"}, 0, kInactivePair);
+  std::string move = PaneBytes(colours, 2, 3, 10, {"General files", "Games"}, 2, kNormalAttribute);
+  move += PaneBytes(colours, 40, 3, 10, {"Doom", "Quake"}, 0, kInactiveAttribute);
   EXPECT_TRUE(door.WaitForByteCount((opening + move).size())) << Escaped(door.RawBytesReceived());
 
   door.SendCaller("\x1B\x1B");

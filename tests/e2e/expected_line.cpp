@@ -6,18 +6,15 @@
 namespace vanto::e2e {
 namespace {
 
-// PC colour number modulo 8 to the ANSI colour number.
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int Ansi(int pc) { return kPcToAnsi[static_cast<size_t>(pc % 8)]; }
-
-std::string BannerSweep(const std::string& text, int row, const std::array<int, 6>& colours) {
+// The sweep's colours are foregrounds on black: each is the attribute the caller is told.
+std::string BannerSweep(CallerColourTrail& trail, const std::string& text, int row,
+                        const std::array<int, 6>& colours) {
   const int length = static_cast<int>(text.size());
   std::string out;
   for (int step = 1; step <= length + 5; ++step) {
     out += GotoBytes(34 - length / 2 + step, row);
     for (int j = 0; j < 6; ++j) {
-      out += ForegroundBytes(colours[static_cast<size_t>(j)]);
+      out += trail.To(colours[static_cast<size_t>(j)]);
       if (step > 5 && step - 5 + j <= length) out += text[static_cast<size_t>(step - 5 + j - 1)];
     }
   }
@@ -30,27 +27,20 @@ std::string GotoBytes(int col, int row) {
   return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-std::string ColoursBytes(ColourPair pair) {
-  return std::string("\x1B[") + (pair.bg >= 8 ? "5;" : "0;") + (pair.fg >= 8 ? "1;" : "2;") +
-         std::to_string(30 + Ansi(pair.fg)) + ";" + std::to_string(40 + Ansi(pair.bg)) + "m";
-}
-
-std::string ForegroundBytes(int fg) {
-  return std::string("\x1B[") + (fg >= 8 ? "1;" : "0;") + std::to_string(30 + Ansi(fg)) + "m";
-}
-
-std::string ScreenPreparationBytes() {
+std::string ScreenPreparationBytes(CallerColourTrail& colours) {
   const std::string banner = "Vanto 1.11";
-  return ClearBytes() + ClearBytes() + BannerSweep(banner, 13, {15, 14, 6, 12, 4, 8}) +
-         BannerSweep(banner, 13, {0, 8, 4, 12, 6, 14}) + ClearBytes();
+  std::string out = ClearBytes() + ClearBytes();
+  out += BannerSweep(colours, banner, 13, {15, 14, 6, 12, 4, 8});
+  out += BannerSweep(colours, banner, 13, {0, 8, 4, 12, 6, 14});
+  return out + ClearBytes();
 }
 
-std::string PaneBytes(int col, int top_row, int rows, const std::vector<std::string>& names,
-                      int highlighted, ColourPair pair) {
+std::string PaneBytes(CallerColourTrail& colours, int col, int top_row, int rows,
+                      const std::vector<std::string>& names, int highlighted, int attribute) {
   std::string out;
   for (int k = 1; k <= rows; ++k) {
     out += GotoBytes(col, top_row + k);
-    out += ColoursBytes(k == highlighted ? kSelectedPair : pair);
+    out += colours.To(k == highlighted ? kSelectedAttribute : attribute);
     std::string line = k <= static_cast<int>(names.size()) ? names[static_cast<size_t>(k - 1)] : "";
     line.resize(40, ' ');
     out += line;
@@ -59,9 +49,10 @@ std::string PaneBytes(int col, int top_row, int rows, const std::vector<std::str
 }
 
 std::string OpeningBytes(const std::vector<std::string>& groups,
-                         const std::vector<std::string>& areas) {
-  return ScreenPreparationBytes() + PaneBytes(2, 3, 10, groups, 1, kNormalPair) +
-         PaneBytes(40, 3, 10, areas, 0, kInactivePair);
+                         const std::vector<std::string>& areas, CallerColourTrail& colours) {
+  std::string out = ScreenPreparationBytes(colours);
+  out += PaneBytes(colours, 2, 3, 10, groups, 1, kNormalAttribute);
+  return out + PaneBytes(colours, 40, 3, 10, areas, 0, kInactiveAttribute);
 }
 
 std::string Escaped(std::string_view bytes) {

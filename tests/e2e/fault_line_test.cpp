@@ -38,7 +38,8 @@ void FullPanes(testing::RaInstallation& bbs) {
 }
 
 std::vector<LineCase> Cases() {
-  const size_t banner = ScreenPreparationBytes().size();
+  CallerColourTrail colours;
+  const size_t banner = ScreenPreparationBytes(colours).size();
   std::vector<LineCase> cases;
   const std::vector<std::pair<const char*, CallerLink>> links = {
       {"socket", CallerLink::Socket}, {"tcp", CallerLink::Tcp}, {"pty", CallerLink::Pty},

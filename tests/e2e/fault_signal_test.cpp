@@ -96,7 +96,8 @@ std::vector<StageCase> StageCases() {
 }
 
 TEST(FaultSignals, TerminationRequestsEndTheDoorWithTheirStatusAtEveryStage) {
-  const size_t banner = ScreenPreparationBytes().size();
+  CallerColourTrail colours;
+  const size_t banner = ScreenPreparationBytes(colours).size();
   RunSideBySide(StageCases(), [banner](const StageCase& c) {
     SCOPED_TRACE(c.name);
     E2eBbs fixture;

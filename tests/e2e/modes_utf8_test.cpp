@@ -101,8 +101,9 @@ TEST(ModesUtf8, TheCallerSeesArrowsNormalGreyAndTheCursorHomeAtTheEnd) {
     const ScreenCell& normal = first.bg == 4 ? second : first;
     EXPECT_EQ(std::make_pair(normal.fg, normal.bg), std::make_pair(7, 0));
     EXPECT_FALSE(normal.bold);
-    // libvterm keeps no faint attribute, so the line itself must hold no SGR 2.
-    EXPECT_NE(door.CallerData().find("\x1B[0;22;37;40m"), std::string::npos);
+    // libvterm keeps no faint attribute, so the line itself must hold no SGR 2: normal
+    // intensity comes from a reset.
+    EXPECT_NE(door.CallerData().find("\x1B[0;37;40m"), std::string::npos);
     const std::vector<std::string> parameters = SgrParameters(door.CallerData());
     EXPECT_EQ(std::count(parameters.begin(), parameters.end(), "2"), 0);
 

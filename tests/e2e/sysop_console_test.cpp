@@ -71,8 +71,9 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     DoorSession door(fixture.bbs);
     ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
     // The caller's first screen is whole before the key.
-    ASSERT_TRUE(door.WaitForByteCount(OpeningBytes({"General files"}, {"Uploads"}).size()))
-        << door.Dump();
+    CallerColourTrail colours;
+    const size_t opening = OpeningBytes({"General files"}, {"Uploads"}, colours).size();
+    ASSERT_TRUE(door.WaitForByteCount(opening)) << door.Dump();
     const std::string caller_before = door.RawBytesReceived();
 
     door.SendSysop(f2);

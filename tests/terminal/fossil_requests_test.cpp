@@ -108,7 +108,7 @@ TEST(CarrierLossStop, GreyMessageWaitAndExitZero) {
   const struct {
     uint8_t mode;
     std::string sent;
-  } cases[] = {{kOutputBoth, "\x1B[0;37m"}, {kOutputLocalOnly, ""}};
+  } cases[] = {{kOutputBoth, "\x1B[0;37;44m"}, {kOutputLocalOnly, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.mode});
     FakePlatform platform;

@@ -12,6 +12,7 @@ namespace vanto {
 namespace {
 
 using testing::RecordingPlatform;
+using testing::ScratchDirectory;
 
 struct Fixture {
   RecordingPlatform platform;
@@ -30,35 +31,60 @@ TEST(IntToText, DecimalWithoutPadding) {
   }
 }
 
-// Each colour change is one block request and one attribute change.
+// Each colour change is one block request and one attribute change, and leaves the
+// caller's terminal in the whole local attribute. Where the caller's colours are not
+// known, a reset and the whole attribute; where they are, what changed.
 TEST(TermColours, SequenceAndLocalAttribute) {
   enum Op { kColours, kForeground, kBackground };
+  constexpr int kUnknown = -1;
   const struct {
     Op op;
     uint8_t a, b;
     uint8_t attribute_before;
+    int told;  // what the caller's terminal was last told, or kUnknown
     std::string sequence;
     uint8_t attribute_after;
   } cases[] = {
-      {kColours, 15, 4, 0x07, "\x1B[0;1;37;41m", 0x4F},
-      {kColours, 7, 0, 0x1E, "\x1B[0;2;37;40m", 0x07},
-      {kColours, 7, 12, 0x07, "\x1B[5;2;37;41m", 0xC7},
-      {kColours, 20, 0, 0x07, "\x1B[0;1;31;40m", 0x14},
-      {kColours, 3, 6, 0x07, "\x1B[0;2;36;43m", 0x63},
-      {kColours, 1, 17, 0x07, "\x1B[5;2;34;44m", 0x11},  // 17 * 16 + 1 kept to 8 bits
-      {kForeground, 14, 0, 0x17, "\x1B[1;33m", 0x1E},
-      {kForeground, 7, 0, 0x9F, "\x1B[0;37m", 0x17},  // background kept, blink cleared
-      {kForeground, 20, 0, 0x10, "\x1B[1;31m", 0x94},  // 4 with the blink bit
-      {kForeground, 255, 0, 0x20, "\x1B[1;37m", 0xAF},
-      {kBackground, 1, 0, 0x8E, "\x1B[0;44m", 0x9E},   // foreground and blink kept
-      {kBackground, 12, 0, 0x0F, "\x1B[5;41m", 0x4F},  // no local blink for 8..15
-      {kBackground, 6, 0, 0x7A, "\x1B[0;43m", 0x6A},
+      {kColours, 15, 4, 0x07, kUnknown, "\x1B[0;1;37;41m", 0x4F},
+      {kColours, 7, 0, 0x1E, kUnknown, "\x1B[0;37;40m", 0x07},  // normal intensity: no 2
+      {kColours, 7, 12, 0x07, kUnknown, "\x1B[0;5;37;41m", 0xC7},
+      {kColours, 20, 0, 0x07, kUnknown, "\x1B[0;31;44m", 0x14},  // the caller sees 14h too
+      {kColours, 3, 6, 0x07, kUnknown, "\x1B[0;36;43m", 0x63},
+      {kColours, 1, 17, 0x07, kUnknown, "\x1B[0;34;44m", 0x11},  // 17 * 16 + 1 kept to 8 bits
+      {kForeground, 14, 0, 0x17, kUnknown, "\x1B[0;1;33;44m", 0x1E},  // background kept
+      {kForeground, 7, 0, 0x9F, kUnknown, "\x1B[0;37;44m", 0x17},  // blink cleared
+      {kForeground, 20, 0, 0x10, kUnknown, "\x1B[0;5;31;44m", 0x94},  // 4 with the blink bit
+      {kForeground, 255, 0, 0x20, kUnknown, "\x1B[0;1;5;37;42m", 0xAF},
+      {kBackground, 1, 0, 0x8E, kUnknown, "\x1B[0;1;5;33;44m", 0x9E},  // foreground and blink kept
+      {kBackground, 12, 0, 0x0F, kUnknown, "\x1B[0;1;37;41m", 0x4F},  // no local blink for 8..15
+      {kBackground, 6, 0, 0x7A, kUnknown, "\x1B[0;1;32;43m", 0x6A},
+      // Known colours: a brighter or blinking attribute and other colours need no reset.
+      {kForeground, 15, 0, 0x07, 0x07, "\x1B[1m", 0x0F},
+      {kForeground, 14, 0, 0x0F, 0x0F, "\x1B[33m", 0x0E},
+      {kBackground, 4, 0, 0x0F, 0x0F, "\x1B[41m", 0x4F},
+      {kColours, 15, 4, 0x07, 0x07, "\x1B[1;41m", 0x4F},
+      {kColours, 7, 12, 0x47, 0x47, "\x1B[5m", 0xC7},
+      {kColours, 8, 0, 0x0F, 0x0F, "\x1B[30m", 0x08},
+      // Intensity or blink going off: only a reset does it on every terminal.
+      {kForeground, 7, 0, 0x0F, 0x0F, "\x1B[0;37;40m", 0x07},
+      {kColours, 7, 0, 0xC7, 0xC7, "\x1B[0;37;40m", 0x07},
+      // Nothing changes: the one sequence restates the colour the operation is about.
+      {kColours, 7, 0, 0x07, 0x07, "\x1B[37m", 0x07},
+      {kForeground, 15, 0, 0x4F, 0x4F, "\x1B[37m", 0x4F},
+      {kBackground, 0, 0, 0x0F, 0x0F, "\x1B[40m", 0x0F},
+      // The caller's terminal follows the local attribute, also where the two parted
+      // (a status-bar screen is drawn locally only).
+      {kForeground, 15, 0, 0x70, 0x07, "\x1B[1;47m", 0x7F},
+      {kBackground, 0, 0, 0x70, 0x0F, "\x1B[0;30;40m", 0x00},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "op " << c.op << " " << int{c.a} << "," << int{c.b});
+    SCOPED_TRACE(::testing::Message() << "op " << c.op << " " << int{c.a} << "," << int{c.b}
+                                      << " told " << c.told);
     Fixture f;
     f.term.FossilPort = 1;
     f.platform.screen.attribute = c.attribute_before;
+    f.term.CallerColoursKnown = c.told != kUnknown;
+    f.term.CallerAttribute = static_cast<uint8_t>(c.told & 0xFF);
     switch (c.op) {
       case kColours: TermSetColours(f.term, c.a, c.b); break;
       case kForeground: TermSetForeground(f.term, c.a); break;
@@ -71,7 +97,48 @@ TEST(TermColours, SequenceAndLocalAttribute) {
     EXPECT_EQ(r.cx, c.sequence.size());
     EXPECT_EQ(r.dx, 1);
     EXPECT_EQ(f.platform.screen.attribute, c.attribute_after);
+    EXPECT_TRUE(f.term.CallerColoursKnown);
+    EXPECT_EQ(f.term.CallerAttribute, c.attribute_after);
   }
+}
+
+// What the caller's terminal was told is known only from what reached it: a local-only
+// colour change leaves it, and bytes that may carry colours of their own (a backdrop, an
+// escape in a text) forget it, so the next colour change is a whole one again.
+TEST(TermColours, WhatTheCallerWasToldLastsUntilOtherBytesReachIt) {
+  Fixture f;
+  TermSetColours(f.term, 15, 4);
+  f.term.OutputMode = kOutputLocalOnly;
+  TermSetColours(f.term, 7, 0);
+  f.term.OutputMode = kOutputBoth;
+  TermSetForeground(f.term, 14);  // from 4Fh as told, to 0Eh
+  EXPECT_EQ(f.platform.fossil.sent, "\x1B[0;1;37;41m\x1B[33;40m");
+
+  f.platform.fossil.sent.clear();
+  TermWrite(f.term, "plain text");
+  TermSetForeground(f.term, 15);
+  TermWrite(f.term, "\x1B[5m");
+  TermSetForeground(f.term, 15);
+  EXPECT_EQ(f.platform.fossil.sent, "plain text\x1B[37m\x1B[5m\x1B[0;1;37;40m");
+
+  f.platform.fossil.sent.clear();
+  ScratchDirectory dir;
+  dir.Write("P.ANS", "x");
+  TermShowAnsiFile(f.term, dir.File("P.ANS"));
+  TermSetForeground(f.term, 15);
+  EXPECT_EQ(f.platform.fossil.sent, "x\x1B[0;1;37;40m");
+}
+
+// In RemoteOnly mode the local attribute stands still: each operation changes what the
+// caller was told.
+TEST(TermColours, RemoteOnlyBuildsOnWhatTheCallerWasTold) {
+  Fixture f;
+  f.term.OutputMode = kOutputRemoteOnly;
+  f.platform.screen.attribute = 0x07;
+  TermSetForeground(f.term, 15);
+  TermSetBackground(f.term, 1);
+  EXPECT_EQ(f.platform.fossil.sent, "\x1B[0;1;37;40m\x1B[44m");
+  EXPECT_EQ(f.platform.screen.attribute, 0x07);
 }
 
 TEST(TermGotoXY, RowFirstAndLocalCursor) {

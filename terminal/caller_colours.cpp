@@ -1,0 +1,61 @@
+#include "terminal/caller_colours.h"
+
+#include <string_view>
+
+namespace vanto {
+namespace {
+
+constexpr uint8_t kBright = 0x08;
+constexpr uint8_t kBlink = 0x80;
+constexpr uint8_t kForegroundColour = 0x07;
+constexpr uint8_t kBackgroundColour = 0x70;
+
+bool Has(uint8_t attribute, uint8_t bit) { return (attribute & bit) != 0; }
+
+std::string ForegroundParameter(uint8_t attribute) {
+  return IntToText(static_cast<int16_t>(30 + AnsiColourOrder[attribute & kForegroundColour]));
+}
+
+std::string BackgroundParameter(uint8_t attribute) {
+  return IntToText(static_cast<int16_t>(40 + AnsiColourOrder[(attribute >> 4) & 7]));
+}
+
+void Append(std::string& parameters, std::string_view parameter) {
+  if (!parameters.empty()) parameters.push_back(';');
+  parameters += parameter;
+}
+
+}  // namespace
+
+std::string CallerColourSequence(const Terminal& term, uint8_t attribute, ColourSubject subject) {
+  const uint8_t told = term.CallerAttribute;
+  const bool reset = !term.CallerColoursKnown || (Has(told, kBright) && !Has(attribute, kBright)) ||
+                     (Has(told, kBlink) && !Has(attribute, kBlink));
+  std::string parameters;
+  if (reset) {
+    // After a reset the colours are the terminal's defaults, not black and grey: both
+    // are named.
+    parameters = "0";
+    if (Has(attribute, kBright)) Append(parameters, "1");
+    if (Has(attribute, kBlink)) Append(parameters, "5");
+    Append(parameters, ForegroundParameter(attribute));
+    Append(parameters, BackgroundParameter(attribute));
+  } else {
+    if (Has(attribute, kBright) && !Has(told, kBright)) Append(parameters, "1");
+    if (Has(attribute, kBlink) && !Has(told, kBlink)) Append(parameters, "5");
+    if ((attribute ^ told) & kForegroundColour) Append(parameters, ForegroundParameter(attribute));
+    if ((attribute ^ told) & kBackgroundColour) Append(parameters, BackgroundParameter(attribute));
+    // Every operation sends its one sequence, even when nothing changed.
+    if (parameters.empty())
+      parameters = subject == ColourSubject::Foreground ? ForegroundParameter(attribute)
+                                                        : BackgroundParameter(attribute);
+  }
+  return "\x1B[" + parameters + "m";
+}
+
+uint8_t ColourBase(Terminal& term) {
+  if (term.OutputMode == kOutputRemoteOnly && term.CallerColoursKnown) return term.CallerAttribute;
+  return term.platform.VideoAttribute();
+}
+
+}  // namespace vanto
