@@ -102,22 +102,25 @@ enum class EscapeState : uint8_t { Idle = 0, Armed = 1, HandedBack = 2 };
 enum class PageDigits : uint8_t { None = 0, Two = 1, TwoFive = 2 };
 
 // The parameter bytes of the longest key of today's terminals the decoder knows,
-// "6;16" of ESC "[6;16~".
-inline constexpr size_t kMaxHeldKeyBytes = 4;
+// "24;16" of ESC "[24;16~" (Ctrl-Alt-Shift-Meta F12).
+inline constexpr size_t kMaxHeldKeyBytes = 5;
 
 struct DecoderState {
   EscapeState Escape = EscapeState::Idle;
   bool CsiOpen = false;
   PageDigits Digits = PageDigits::None;
   bool LocalKeySeen = false;
-  // Beside the classic notations, for the cursor keys of today's terminals
-  // (door/key_decoder.cpp): ESC "O" was the last byte, an application-mode final
-  // letter may follow.
+  // Beside the classic notations, for the keys of today's terminals
+  // (door/key_decoder.cpp): ESC "O" came, and only bytes held since; an
+  // application-mode final letter, or a modifier and a function key's letter, may follow.
   bool Ss3Open = false;
-  // Bytes after ESC "[" held back while they can still form such a key; the classic
-  // rules have not seen them yet.
+  // Bytes after ESC "[" or ESC "O" held back while they can still form such a key; the
+  // classic rules have not seen them yet.
   std::array<uint8_t, kMaxHeldKeyBytes> Held{};
   uint8_t HeldCount = 0;
+  // The BIOS timer when the last key byte came: a key under way waits for its next
+  // byte only a short pause after it.
+  uint32_t LastByteMs = 0;
   // Held bytes that formed no such key, and the byte that showed it: given back to
   // the classic rules one per key pass, from ReplayNext on.
   std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};

@@ -67,10 +67,11 @@ KeyOutcome Final(DecoderState& decoder, KeyOutcome outcome, SelectionAction acti
   return Act(outcome, action);
 }
 
-// The cursor keys of today's terminals, beside the classic ones: the bytes after ESC,
-// with '_' for xterm's modifier parameter (one or two digits: 2 Shift, 5 Ctrl, up to
-// 16), and the move each makes (none for Insert and Delete). The classic sequences are
-// not rows: their bytes always reach the classic rules.
+// The keys of today's terminals, beside the classic ones: the bytes after ESC, with
+// '_' for xterm's modifier parameter (one or two digits: 2 Shift, 5 Ctrl, up to 16) and
+// '#' for a function key's number (two digits, 11 to 34), and the move each makes
+// (none for Insert, Delete and the function keys). The classic sequences are not rows:
+// their bytes always reach the classic rules.
 struct TerminalKey {
   std::string_view bytes;
   std::optional<SelectionAction> action;
@@ -108,9 +109,12 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"[1;_H", Move::Home},
     {"[1;_F", Move::End},
     // Page Up and Page Down of the CP437 BBS terminals (SyncTERM's, whose Home and End
-    // are the classic ESC "[H" and ESC "[K").
+    // are the classic ESC "[H" and ESC "[K"), and of SCO-mode keyboards (PuTTY's,
+    // whose Home and End are ESC "[H" and ESC "[F").
     {"[V", Move::PageUp},
     {"[U", Move::PageDown},
+    {"[I", Move::PageUp},
+    {"[G", Move::PageDown},
     // Application cursor mode (DECCKM), and xterm's Home and End in it.
     {"OA", Move::LineUp},
     {"OB", Move::LineDown},
@@ -118,6 +122,28 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"OD", Move::FocusGroupPane},
     {"OH", Move::Home},
     {"OF", Move::End},
+    // Function keys do nothing: F1 to F20 of the VT220, xterm and PuTTY (ESC "[25~" is
+    // F13: the "~" shows it was a key, not a page count), their F1 to F4 as ESC "O" or
+    // ESC "[1;" with a modifier, and the Linux console's F1 to F5.
+    {"[#~", std::nullopt},
+    {"[#;_~", std::nullopt},
+    {"OP", std::nullopt},
+    {"OQ", std::nullopt},
+    {"OR", std::nullopt},
+    {"OS", std::nullopt},
+    {"O_P", std::nullopt},
+    {"O_Q", std::nullopt},
+    {"O_R", std::nullopt},
+    {"O_S", std::nullopt},
+    {"[1;_P", std::nullopt},
+    {"[1;_Q", std::nullopt},
+    {"[1;_R", std::nullopt},
+    {"[1;_S", std::nullopt},
+    {"[[A", std::nullopt},
+    {"[[B", std::nullopt},
+    {"[[C", std::nullopt},
+    {"[[D", std::nullopt},
+    {"[[E", std::nullopt},
 };
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -127,19 +153,13 @@ constexpr size_t LongestHeld() {
   size_t longest = 0;
   for (const TerminalKey& row : kTerminalKeys) {
     size_t held = row.bytes.size() - 2;
-    for (char c : row.bytes) held += c == '_';  // a modifier may take two digits
+    // A modifier may take two digits; a function key's number always does.
+    for (char c : row.bytes) held += c == '_' || c == '#';
     longest = held > longest ? held : longest;
   }
   return longest;
 }
 static_assert(LongestHeld() <= kMaxHeldKeyBytes, "DecoderState::Held is too short");
-// Ss3Open lasts one byte, so an ESC "O" key is its final letter alone: no bytes held.
-constexpr bool Ss3KeysAreOneLetter() {
-  for (const TerminalKey& row : kTerminalKeys)
-    if (row.bytes[0] == kSs3Introducer && row.bytes.size() != 2) return false;
-  return true;
-}
-static_assert(Ss3KeysAreOneLetter(), "an ESC O key would leave bytes held");
 
 // tmux's answer for a key table: the bytes are a whole key, could still become one, or
 // cannot.
@@ -149,6 +169,15 @@ constexpr Match MatchKey(std::string_view pattern, std::string_view bytes) {
   size_t at = 0;
   for (char wanted : pattern) {
     if (at == bytes.size()) return Match::Partial;
+    if (wanted == '#') {
+      if (bytes[at] < '1' || bytes[at] > '3') return Match::None;
+      if (++at == bytes.size()) return Match::Partial;
+      if (!IsDigit(bytes[at])) return Match::None;
+      const int number = (bytes[at - 1] - '0') * 10 + (bytes[at] - '0');
+      if (number < 11 || number > 34) return Match::None;
+      ++at;
+      continue;
+    }
     if (wanted == '_') {
       if (!IsDigit(bytes[at])) return Match::None;
       ++at;
@@ -176,14 +205,15 @@ Lookup LookUpTerminalKey(std::string_view bytes) {
   return found;
 }
 
-// The held bytes and the byte that showed they form no key go back to the classic
-// rules, in the order they came.
-void GiveBack(DecoderState& decoder, uint8_t key) {
+// The held bytes, and the byte that showed they form no key when one did, go back to
+// the classic rules in the order they came.
+void GiveBack(DecoderState& decoder, std::optional<uint8_t> key) {
   for (uint8_t i = 0; i < decoder.HeldCount; ++i) decoder.Replay[i] = decoder.Held[i];
-  decoder.Replay[decoder.HeldCount] = key;
-  decoder.ReplayCount = static_cast<uint8_t>(decoder.HeldCount + 1);
+  decoder.ReplayCount = decoder.HeldCount;
+  if (key) decoder.Replay[decoder.ReplayCount++] = *key;
   decoder.ReplayNext = 0;
   decoder.HeldCount = 0;
+  decoder.Ss3Open = false;
 }
 
 }  // namespace
@@ -269,6 +299,7 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
     }
     if (found.match == Match::Partial && decoder.HeldCount < kMaxHeldKeyBytes) {
       decoder.Held[decoder.HeldCount++] = key;
+      decoder.Ss3Open = introducer == kSs3Introducer;
       return KeyOutcome{};
     }
     // Not such a key after all: the held bytes do what the classic rules make of them.
@@ -285,6 +316,21 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
 }
 
 bool ReplayPending(const DecoderState& decoder) { return decoder.ReplayNext < decoder.ReplayCount; }
+
+bool KeyUnderWay(const DecoderState& decoder) { return decoder.HeldCount > 0 || decoder.Ss3Open; }
+
+uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms) {
+  if (!KeyUnderWay(decoder)) return kWaitWithoutLimit;
+  // Unsigned: the difference is right across the timer's wrap.
+  const uint32_t waited = now_ms - decoder.LastByteMs;
+  return waited >= kKeyPauseMs ? 0 : kKeyPauseMs - waited;
+}
+
+bool EndKeyAfterPause(DecoderState& decoder, uint32_t now_ms) {
+  if (!KeyUnderWay(decoder) || KeyPauseLeft(decoder, now_ms) > 0) return false;
+  GiveBack(decoder, std::nullopt);
+  return true;
+}
 
 KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus) {
   if (!ReplayPending(decoder)) return KeyOutcome{};

@@ -16,6 +16,12 @@ namespace vanto {
 // PollKey's answer when neither side has a byte.
 inline constexpr uint8_t kNoKey = 255;
 
+// How long a key of today's terminals under way waits for its next byte. A terminal
+// sends a key's bytes in one write, so they come together, or a network round trip or
+// a slow modem's frame apart; a quarter of a second covers both, and is still short
+// enough that bytes that formed no such key (ESC "[6" typed by hand) act promptly.
+inline constexpr uint32_t kKeyPauseMs = 250;
+
 enum class KeyEffect : uint8_t {
   None,
   Action,           // perform `action`
@@ -47,6 +53,19 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key);
 // True while given-back bytes wait for their key passes; such a pass takes the next
 // one instead of polling, and does not wait for input.
 bool ReplayPending(const DecoderState& decoder);
+
+// True while a key of today's terminals is under way: bytes held after ESC "[", or
+// ESC "O" and any bytes after it.
+bool KeyUnderWay(const DecoderState& decoder);
+
+// How long the next wait may last before the key under way has waited its pause
+// (kWaitWithoutLimit when none is under way). now_ms is the BIOS timer.
+uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms);
+
+// At a key pass that found no byte: once the pause has passed, the held bytes go to
+// the classic rules as they stand, as if the key pass had ended there. True when it
+// gave them up.
+bool EndKeyAfterPause(DecoderState& decoder, uint32_t now_ms);
 
 // The next given-back byte, through the classic rules.
 KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus);

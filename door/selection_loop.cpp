@@ -1,5 +1,7 @@
 #include "door/selection_loop.h"
 
+#include <algorithm>
+
 #include "door/catalogue.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
@@ -102,19 +104,28 @@ void HandleExtendedKey(DoorContext& door) {
 
 void KeyPass(DoorContext& door) {
   Terminal& term = door.term;
+  DecoderState& decoder = door.decoder;
   // A byte the decoder gives back has arrived already: the pass that takes it instead
-  // of polling must not wait for the next one.
-  const bool replay = ReplayPending(door.decoder);
-  ReleaseTimeSlice(term, replay ? 0 : IdleWaitLimit(door));
+  // of polling must not wait for the next one. A key under way waits a short pause.
+  const bool replay = ReplayPending(decoder);
+  ReleaseTimeSlice(term, replay ? 0
+                                : std::min(IdleWaitLimit(door),
+                                           KeyPauseLeft(decoder, door.platform.BiosTimerMs())));
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
   KeyOutcome outcome;
   if (replay) {
-    outcome = DecodeReplayedKey(door.decoder, door.selection.Focus);
+    outcome = DecodeReplayedKey(decoder, door.selection.Focus);
   } else {
     const uint8_t key = PollKey(door);
     WatchIdle(door, key != kNoKey);
-    if (key == kNoKey) return;
-    outcome = DecodeKey(door.decoder, door.selection.Focus, key);
+    if (key == kNoKey) {
+      // Nothing more came for the key under way: its bytes act as the classic rules
+      // read them, from the next pass on.
+      EndKeyAfterPause(decoder, door.platform.BiosTimerMs());
+      return;
+    }
+    decoder.LastByteMs = door.platform.BiosTimerMs();
+    outcome = DecodeKey(decoder, door.selection.Focus, key);
   }
   if (outcome.held_line_down)
     PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));

@@ -3,7 +3,9 @@
 // following the focus moves), beside a reference that applies the classic rules alone.
 // Apart from the keys of today's terminals that complete, both give the same outcomes
 // in the same order and end in the same sequence state; held bytes stay within their
-// bound, and every outcome is one the key tables hold for its byte.
+// bound, and every outcome is one the key tables hold for its byte. A byte 255, which
+// the loop never decodes (it means no key), stands for the pause passing with nothing
+// sent: the held bytes then act as the classic rules read them.
 #include <vector>
 
 #include "door/key_decoder.h"
@@ -57,10 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Side loop;               // DecodeKey and the given-back bytes
   Side reference;          // DecodeClassicKey alone
   size_t before_held = 0;  // the reference's outcomes before the bytes now held
+  uint32_t now_ms = 0;
   for (size_t next = 0; next < size;) {
     const uint8_t key = data[next++];
     const uint8_t scan = next < size ? data[next] : kNoKey;
     DecoderState& d = loop.decoder;
+    if (key == kNoKey) {
+      const bool under_way = KeyUnderWay(d);
+      FUZZ_CHECK(!EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs - 1));
+      FUZZ_CHECK(EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs) == under_way);
+      bool took = false;
+      while (ReplayPending(d)) {
+        const uint8_t replayed = d.Replay[d.ReplayNext];
+        loop.Record(DecodeReplayedKey(d, loop.focus), replayed, kNoKey, took);
+      }
+      FUZZ_CHECK(!took && !KeyUnderWay(d));
+      FUZZ_CHECK(loop.events == reference.events);
+      FUZZ_CHECK(SameSequenceState(d, reference.decoder));
+      continue;
+    }
+    d.LastByteMs = ++now_ms;
     if (d.HeldCount == 0) before_held = reference.events.size();
     bool took_scan = false, reference_took_scan = false;
     const KeyOutcome out = DecodeKey(d, loop.focus, key);
@@ -77,14 +95,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (took_scan) ++next;
 
     FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.Escape != EscapeState::HandedBack);
-    FUZZ_CHECK(d.HeldCount == 0 ||
-               (d.CsiOpen && d.Digits == PageDigits::None && d.Escape == EscapeState::Idle));
+    FUZZ_CHECK(d.HeldCount == 0 || ((d.CsiOpen != d.Ss3Open) && d.Digits == PageDigits::None &&
+                                     d.Escape == EscapeState::Idle));
     for (uint8_t i = 0; i < d.HeldCount; ++i)
-      FUZZ_CHECK((d.Held[i] >= '0' && d.Held[i] <= '9') || d.Held[i] == ';');
+      FUZZ_CHECK((d.Held[i] >= '0' && d.Held[i] <= '9') || d.Held[i] == ';' ||
+                 (d.Held[i] == '[' && i == 0 && d.CsiOpen));
     if (out.terminal_key) {
       // Its bytes after the introducer never reached the classic rules: the reference
       // goes on from the state the key left.
-      FUZZ_CHECK(d.HeldCount == 0 && !d.CsiOpen && d.Escape == EscapeState::Idle);
+      FUZZ_CHECK(d.HeldCount == 0 && !d.CsiOpen && !d.Ss3Open && d.Escape == EscapeState::Idle);
       reference.events.resize(before_held);
       if (loop.events.size() > before_held) reference.events.push_back(loop.events.back());
       reference.decoder = d;

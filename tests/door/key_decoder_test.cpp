@@ -84,11 +84,12 @@ const Case kCases[] = {
     {"page up", "\x1B[25A", Ar, {"PageUp"}, Idle, false, None},
     {"page down", "\x1B[25B", Ar, {"PageDown"}, Idle, false, None},
     {"held 2 then right", "\x1B[2C", G, {"LineDown", "FocusAreaPane"}, Idle, false, None},
-    {"held 2 then keypad 6", "\x1B[26", G, {"LineDown", "FocusAreaPane"}, Idle, false, None},
-    {"held 2 twice", "\x1B[22", Ar, {"LineDown"}, Idle, true, PageDigits::Two},
+    {"held 2 then keypad 6", "\x1B[26x", G, {"LineDown", "FocusAreaPane"}, Idle, false, None},
+    {"held 2 twice", "\x1B[22x", Ar, {"LineDown", "LineDown"}, Idle, false, None},
     {"held 2 twice then down", "\x1B[22B", Ar, {"LineDown", "LineDown", "LineDown"}, Idle,
      false, None},
-    {"open 25 count", "\x1B[25", Ar, {}, Idle, true, PageDigits::TwoFive},
+    {"open 25 count", "\x1B[25x", Ar, {}, Idle, false, None},
+    {"open 25 count after ESC [ 2 5 ESC", "\x1B[25\x1B", Ar, {}, Armed, false, None},
     // A "25" count is dropped by the next byte unless it is the final letter.
     {"25 dropped by another byte", "\x1B[25x\x1B[A", Ar, {"LineUp"}, Idle, false, None},
     {"25 dropped by a typed 2", "\x1B[252", Ar, {}, Idle, true, PageDigits::Two},
@@ -173,9 +174,8 @@ const Case kCases[] = {
     {"ESC [ 5 A", "\x1B[5A", Ar, {"LineUp"}, Idle, false, None},
     {"ESC [ 6 6 ~", "\x1B[66~", Ar, {"FocusAreaPane", "FocusAreaPane"}, Idle, false, None},
     {"ESC [ 5 5 ~", "\x1B[55~", Ar, {}, Idle, false, None},
-    {"VT220 F5", "\x1B[15~", Ar, {"End"}, Idle, false, None},
-    {"VT220 F13", "\x1B[25~", Ar, {}, Idle, false, None},
-    {"ESC [ 2 2 ~", "\x1B[22~", Ar, {"LineDown", "LineDown"}, Idle, false, None},
+    {"ESC [ 3 5 ~", "\x1B[35~", Ar, {"PageDown"}, Idle, false, None},
+    {"ESC [ 1 0 ~", "\x1B[10~", Ar, {"End"}, Idle, false, None},
     {"one byte too many", "\x1B[6;167", Ar, {"FocusAreaPane", "End", "FocusAreaPane", "Home"},
      Idle, false, None},
     {"held 1, then a sequence", "\x1B[1\x1B[A", Ar, {"End", "LineUp"}, Idle, false, None},
@@ -183,11 +183,46 @@ const Case kCases[] = {
     {"held 1, then Enter", "\x1B[1\r", Ar, {"End", "HandBackSelected"}, Idle, false, None},
     {"held 1, then NUL Up", "\x1B[1" + kNul + "\x48", Ar, {"End", "LineUp"}, Idle, false, None},
     {"ESC O x", "\x1BOx", Ar, {}, Idle, false, None},
-    {"ESC O 8 is keypad 8", "\x1BO8", Ar, {"LineUp"}, Idle, false, None},
+    {"ESC O 8 is keypad 8", "\x1BO8x", Ar, {"LineUp"}, Idle, false, None},
+    {"ESC O 5 ESC ESC", "\x1BO5\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC O ESC ESC", "\x1BO\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC x O A", "\x1BxOA", Ar, {}, Idle, false, None},
     {"ESC [ O A", "\x1B[OA", Ar, {}, Idle, false, None},
-    {"letters without ESC", "OAFUV~", Ar, {}, Idle, false, None},
+    {"letters without ESC", "OAFUVIGPQRS~", Ar, {}, Idle, false, None},
+    // Function keys do nothing, with or without a modifier; the classic sequences that
+    // begin alike keep their effect.
+    {"VT220 F1", "\x1B[11~", Ar, {}, Idle, false, None},
+    {"PuTTY F4", "\x1B[14~", G, {}, Idle, false, None},
+    {"VT220 F5", "\x1B[15~", Ar, {}, Idle, false, None},
+    {"VT220 F12", "\x1B[24~", Ar, {}, Idle, false, None},
+    {"VT220 F13", "\x1B[25~", Ar, {}, Idle, false, None},
+    {"VT220 F14", "\x1B[26~", Ar, {}, Idle, false, None},
+    {"VT220 F20", "\x1B[34~", Ar, {}, Idle, false, None},
+    {"ESC [ 2 2 ~", "\x1B[22~", Ar, {}, Idle, false, None},
+    {"Shift F5", "\x1B[15;2~", Ar, {}, Idle, false, None},
+    {"the longest function key", "\x1B[24;16~", Ar, {}, Idle, false, None},
+    {"xterm F1 to F4", "\x1BOP\x1BOQ\x1BOR\x1BOS", Ar, {}, Idle, false, None},
+    {"xterm Ctrl F1", "\x1B[1;5P", Ar, {}, Idle, false, None},
+    {"xterm Shift F4", "\x1B[1;2S", Ar, {}, Idle, false, None},
+    {"old xterm Shift F2", "\x1BO2Q", Ar, {}, Idle, false, None},
+    {"old xterm Ctrl Shift F3", "\x1BO6R", Ar, {}, Idle, false, None},
+    {"Linux console F1 to F5", "\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E", Ar, {}, Idle, false,
+     None},
+    {"a key after a function key", "\x1B[15~\x1B[A", Ar, {"LineUp"}, Idle, false, None},
+    {"ESC [ 2 6 x", "\x1B[26x", Ar, {"LineDown", "FocusAreaPane"}, Idle, false, None},
+    {"ESC [ 1 9 x", "\x1B[19x", Ar, {"End", "PageUp"}, Idle, false, None},
+    {"ESC [ 2 5 ; x", "\x1B[25;x", Ar, {}, Idle, false, None},
+    {"ESC [ [ x", "\x1B[[x", Ar, {}, Idle, false, None},
+    {"ESC [ [ ESC ESC", "\x1B[[\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC [ 1 ; 5 Q x", "\x1B[1;5Qx", Ar, {}, Idle, false, None},
+    // The paging keys of SCO-mode keyboards.
+    {"SCO Page Up", "\x1B[I", Ar, {"PageUp"}, Idle, false, None},
+    {"SCO Page Down", "\x1B[G", Ar, {"PageDown"}, Idle, false, None},
+    // Under way until the next byte or the pause.
+    {"held 2 6", "\x1B[26", Ar, {}, Idle, true, None, "26"},
+    {"held function key", "\x1B[24;16", Ar, {}, Idle, true, None, "24;16"},
+    {"held after ESC O", "\x1BO5", Ar, {}, Idle, false, None, "5", true},
+    {"held after ESC [ [", "\x1B[[", Ar, {}, Idle, true, None, "["},
 };
 
 TEST(KeyDecoder, Sequences) {
@@ -203,6 +238,65 @@ TEST(KeyDecoder, Sequences) {
     EXPECT_FALSE(ReplayPending(decoder));
     EXPECT_FALSE(decoder.LocalKeySeen);
   }
+}
+
+// A key under way that no byte follows within the pause: its bytes do what the classic
+// rules make of them, as if the key pass had ended there; then the bytes after it. A
+// lone ESC, and ESC "[" with nothing held, wait as long as it takes.
+TEST(KeyDecoder, AKeyUnderWayEndsAfterThePause) {
+  struct PausedCase {
+    const char* name;
+    std::string before;
+    std::string after;
+    bool under_way;
+    Events events;
+  };
+  const PausedCase cases[] = {
+      {"ESC [ 6", "\x1B[6", "", true, {"FocusAreaPane"}},
+      {"ESC [ 1", "\x1B[1", "", true, {"End"}},
+      {"ESC [ 2 6", "\x1B[26", "", true, {"LineDown", "FocusAreaPane"}},
+      {"ESC [ 2 6, pause, ~", "\x1B[26", "~", true, {"LineDown", "FocusAreaPane"}},
+      {"ESC [ 6, pause, ~", "\x1B[6", "~", true, {"FocusAreaPane"}},
+      // The classic rules still hold a "2" or a "25" count until the next byte.
+      {"ESC [ 2 5, pause, A", "\x1B[25", "A", true, {"PageUp"}},
+      {"ESC [ 2, pause, ~", "\x1B[2", "~", true, {"LineDown"}},
+      {"ESC [ 1 ; 5", "\x1B[1;5", "", true, {"End"}},
+      {"ESC O 8", "\x1BO8", "", true, {"LineUp"}},
+      {"ESC O, pause, A", "\x1BO", "A", true, {}},
+      {"ESC [ [, pause, A", "\x1B[[", "A", true, {}},
+      {"ESC [, pause, A", "\x1B[", "A", false, {"LineUp"}},
+      {"ESC, pause, ESC", "\x1B", "\x1B", false, {"HandBackCurrent"}},
+      {"a whole key", "\x1B[6~", "", false, {"PageDown"}},
+  };
+  for (const PausedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DecoderState decoder;
+    Events events = Decode(decoder, ListFocus::AreaPane, c.before);
+    EXPECT_EQ(KeyUnderWay(decoder), c.under_way);
+    decoder.LastByteMs = 1000;
+    if (c.under_way) {
+      EXPECT_EQ(KeyPauseLeft(decoder, 1000), kKeyPauseMs);
+      EXPECT_EQ(KeyPauseLeft(decoder, 1249), 1u);
+      EXPECT_FALSE(EndKeyAfterPause(decoder, 1249));
+      EXPECT_EQ(KeyPauseLeft(decoder, 1250), 0u);
+    } else {
+      EXPECT_EQ(KeyPauseLeft(decoder, 1250), kWaitWithoutLimit);
+    }
+    EXPECT_EQ(EndKeyAfterPause(decoder, 1250), c.under_way);
+    EXPECT_FALSE(KeyUnderWay(decoder));
+    const Events later = Decode(decoder, ListFocus::AreaPane, c.after);
+    events.insert(events.end(), later.begin(), later.end());
+    EXPECT_EQ(events, c.events);
+  }
+}
+
+// The pause counts from the last byte, across the timer's wrap.
+TEST(KeyDecoder, ThePauseAcrossTheTimersWrap) {
+  DecoderState decoder;
+  Decode(decoder, ListFocus::AreaPane, "\x1B[1");
+  decoder.LastByteMs = UINT32_MAX - 99;
+  EXPECT_EQ(KeyPauseLeft(decoder, 149), 1u);
+  EXPECT_EQ(KeyPauseLeft(decoder, 150), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/key_decoder.h"
 #include "door/selection_fixture.h"
 
 namespace vanto::testing {
@@ -153,6 +154,19 @@ const Row kRows[] = {
     {"held 1, then ESC ESC", "\x1B[1\x1B\x1B", {Ar, 2, 15, 6},
      {Ar, 2, 30, 21, 1, "FILEMENU /FG=12 /F=34"}},
     {"held 2, then ESC [ 5 ~", "\x1B[2\x1B[5~", {Ar, 2, 15, 6}, {Ar, 2, 7, 7, 2, nullptr}},
+    {"ESC [ 2 6 x", "\x1B[26x", {G, 1, 1, 1}, {Ar, 2, 1, 1, 1, nullptr}},
+    // Function keys do nothing, and Enter after one picks the highlighted area.
+    {"area: PuTTY F1", "\x1B[11~", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"group: PuTTY F4", "\x1B[14~", {G, 1, 1, 1}, {G, 1, 1, 1, 0, nullptr}},
+    {"area: F5, Enter", "\x1B[15~\r", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, "FILEMENU /FG=7 /F=20"}},
+    {"area: F13 and F14", "\x1B[25~\x1B[26~", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"area: Ctrl F8", "\x1B[19;5~", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"area: xterm F1, Ctrl F2", "\x1BOP\x1B[1;5Q", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"group: Linux console F2", "\x1B[[B", {G, 1, 1, 1}, {G, 1, 1, 1, 0, nullptr}},
+    // The paging keys of SCO-mode keyboards.
+    {"area: SCO Page Up", "\x1B[I", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"area: SCO Page Down", "\x1B[G", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
+    {"group: SCO Page Down", "\x1B[G", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
 };
 
 void Prepare(SelectionDoor& s, const Start& start) {
@@ -243,19 +257,126 @@ TEST_F(SelectionLoopTest, ExtendedKeys) {
 
 // ESC [ 1 ; 5 x: the x shows the held 1 ; 5 was no key. The 1 is decoded at once (End),
 // and the ";", the "5" and the x, given back, take a key pass each whose time-slice
-// release waits for nothing. Every other release waits without a limit, the one with a
-// key under way (ESC [ 6) as well.
+// release waits for nothing. A release with a key under way (after the 1, the ";", the
+// "5" and ESC [ 6) waits at most the pause for its next byte; every other release
+// waits without a limit.
 TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
   Prepare(s, {Ar, 2, 15, 6});
   EXPECT_EQ(s.Run({{"\x1B[1;5x", ""}, {"\x1B[6", ""}}), LoopEnd::InputExhausted);
   EXPECT_EQ(s.door.selection.SelectedArea, 30);
   EXPECT_EQ(s.AreaPaneDraws(), 2);
   const std::vector<uint32_t>& limits = platform.time_slice_limits;
+  ASSERT_FALSE(limits.empty());
+  EXPECT_EQ(limits.back(), kKeyPauseMs);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), 0u), 3);
+  EXPECT_EQ(std::count(limits.begin(), limits.end(), kKeyPauseMs), 4);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), kWaitWithoutLimit),
-            static_cast<std::ptrdiff_t>(limits.size()) - 3);
+            static_cast<std::ptrdiff_t>(limits.size()) - 7);
   ASSERT_EQ(s.door.decoder.HeldCount, 1);
   EXPECT_EQ(s.door.decoder.Held[0], '6');
+}
+
+// Keys left unfinished: after the pause (an input chunk that brings nothing) the held
+// bytes act by the classic rules; then the bytes after it. Fed whole, one byte per
+// pass, and from the local keyboard.
+TEST_F(SelectionLoopTest, AKeyLeftUnfinishedActsAfterThePause) {
+  struct PausedRow {
+    const char* name;
+    std::string before, after;
+    Start start;
+    Expect expect;
+  };
+  const PausedRow rows[] = {
+      {"ESC [ 6", "\x1B[6", "", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+      {"ESC [ 1", "\x1B[1", "", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+      {"ESC [ 2 6", "\x1B[26", "", {G, 1, 1, 1}, {Ar, 2, 1, 1, 1, nullptr}},
+      {"ESC [ 6, pause, ~", "\x1B[6", "~", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+      {"ESC O 8, pause, Enter", "\x1BO8", "\r", {Ar, 2, 15, 6},
+       {Ar, 2, 14, 6, 1, "FILEMENU /FG=7 /F=19"}},
+      {"ESC [ 1 5, pause, ESC ESC", "\x1B[15", "\x1B\x1B", {Ar, 2, 15, 6},
+       {Ar, 2, 30, 21, 1, "FILEMENU /FG=12 /F=34"}},
+  };
+  for (const PausedRow& row : rows) {
+    struct Feed {
+      const char* how;
+      bool local;
+      bool split;
+    };
+    for (Feed feed : {Feed{"remote, whole", false, false}, Feed{"remote, split", false, true},
+                      Feed{"local", true, true}}) {
+      SCOPED_TRACE(std::string(row.name) + ", " + feed.how);
+      FakePlatform p;
+      SelectionDoor door(p);
+      door.door.catalogue = s.door.catalogue;
+      door.door.settings = s.door.settings;
+      door.door.caller = s.door.caller;
+      door.WriteMenu(NodeMenuBytes("MAIN"));
+      Prepare(door, row.start);
+      std::vector<InputChunk> chunks;
+      auto add = [&](const std::string& bytes) {
+        if (!feed.split) {
+          if (!bytes.empty()) chunks.push_back(InputChunk{bytes, ""});
+          return;
+        }
+        for (char c : bytes)
+          chunks.push_back(feed.local ? InputChunk{"", std::string(1, c)}
+                                      : InputChunk{std::string(1, c), ""});
+      };
+      add(row.before);
+      chunks.push_back(InputChunk{});  // nothing comes: the pause passes
+      add(row.after);
+      Check(door, door.Run(chunks), row.expect);
+    }
+  }
+}
+
+// The pause as a boundary pair: a byte 249 ms after the last one still completes the
+// key (ESC [ 6 ~, Page Down); with nothing for 250 ms the held "6" acts (the focus goes
+// to the area pane) and a "~" after it does nothing. Only the wait of a key under way
+// has the pause as its limit.
+TEST_F(SelectionLoopTest, ThePauseIsABoundaryPair) {
+  for (uint32_t after_ms : {249u, 250u}) {
+    SCOPED_TRACE(after_ms);
+    FakePlatform p;
+    SelectionDoor door(p);
+    door.door.catalogue = s.door.catalogue;
+    door.door.settings = s.door.settings;
+    Prepare(door, {G, 1, 1, 1});
+    int waits = 0;
+    // Called at every release that finds nothing waiting.
+    p.on_time_slice = [&waits, after_ms](FakePlatform& fake) {
+      if (!fake.fossil.received.empty() || fake.time_slice_limits.back() == 0) return;
+      switch (waits++) {
+        case 0:
+          for (char c : std::string("\x1B[6")) fake.fossil.received.push_back(static_cast<uint8_t>(c));
+          break;
+        case 1:
+          EXPECT_EQ(fake.time_slice_limits.back(), kKeyPauseMs);
+          fake.clock_ms += after_ms;
+          if (after_ms < kKeyPauseMs) fake.fossil.received.push_back('~');
+          break;
+        case 2:
+          if (after_ms == kKeyPauseMs) fake.fossil.received.push_back('~');
+          break;
+        default:
+          EXPECT_EQ(fake.time_slice_limits.back(), kWaitWithoutLimit);
+          throw InputExhausted{};
+      }
+    };
+    try {
+      RunSelectionLoop(door.door);
+    } catch (const InputExhausted&) {
+    }
+    const SelectionState& state = door.door.selection;
+    if (after_ms < kKeyPauseMs) {
+      EXPECT_EQ(state.Focus, G);
+      EXPECT_EQ(state.SelectedGroup, 3);  // Page Down on the group pane
+    } else {
+      EXPECT_EQ(state.Focus, Ar);
+      EXPECT_EQ(state.SelectedGroup, 1);
+    }
+    EXPECT_FALSE(KeyUnderWay(door.door.decoder));
+  }
 }
 
 TEST_F(SelectionLoopTest, LocalKeyWinsAndTheCallersByteIsLost) {

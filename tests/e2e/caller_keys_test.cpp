@@ -1,7 +1,9 @@
-// The cursor keys that today's terminal programs send (VT220, xterm, rxvt, BBS
-// terminals), from the caller over a socket, a telnet link and standard input and
-// output: after every key the caller's screen shows the highlight where the key takes
-// it, and the hand-back at the end of each visit names the area reached.
+// The keys that today's terminal programs send (VT220, xterm, rxvt, PuTTY in its
+// modes, the Linux console, BBS terminals), from the caller over a socket, a telnet
+// link and standard input and output: after every key the caller's screen shows the
+// highlight where the key takes it (function keys take it nowhere; a key left
+// unfinished acts after the pause), and the hand-back at the end of each visit names
+// the area reached.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,7 +79,21 @@ const Visit kVisits[] = {
          {"Ctrl End", "\x1B[1;5F", "Gamma"},
          {"Ctrl Home", "\x1B[1;5H", "Alpha"},
          {"classic down", "\x1B[B", "Beta"},
-         {"application right", "\x1BOC", "Second area"},
+         {"PuTTY F1 does nothing", "\x1B[11~", "Beta"},
+         {"application up", "\x1BOA", "Alpha"},
+         {"F5 does nothing", "\x1B[15~", "Alpha"},
+         {"application down", "\x1BOB", "Beta"},
+         {"F14 does nothing", "\x1B[26~", "Beta"},
+         {"application down again", "\x1BOB", "Gamma"},
+         {"SCO Page Up", "\x1B[I", "Alpha"},
+         {"Ctrl F4 does nothing", "\x1B[1;5S", "Alpha"},
+         {"xterm F2 does nothing", "\x1BOQ", "Alpha"},
+         {"Linux console F3 does nothing", "\x1B[[C", "Alpha"},
+         {"Shift down once more", "\x1B[1;2B", "Beta"},
+         {"SCO Page Down", "\x1B[G", "Gamma"},
+         // Left unfinished: the held bytes act after the pause.
+         {"ESC [ 7 alone", "\x1B[7", "Alpha"},
+         {"ESC [ 2 6 alone", "\x1B[26", "Second area"},
      },
      "FILEMENU /FG=2 /F=31"},
     {"the area pane",
@@ -110,8 +126,13 @@ const Visit kVisits[] = {
          {"application left", "\x1BOD", "Alpha"},
          {"Shift right", "\x1B[1;2C", "Area 30"},
          {"Ctrl up", "\x1B[1;5A", "Area 29"},
+         {"F5 does nothing", "\x1B[15~", "Area 29"},
+         {"Ctrl up again", "\x1B[1;5A", "Area 28"},
+         {"SCO Page Up", "\x1B[I", "Area 19"},
+         {"SCO Page Down", "\x1B[G", "Area 28"},
+         {"ESC [ 8 alone", "\x1B[8", "Area 27"},
      },
-     "FILEMENU /FG=1 /F=29"},
+     "FILEMENU /FG=1 /F=27"},
 };
 
 void VisitOver(CallerLink link) {
