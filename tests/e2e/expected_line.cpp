@@ -55,6 +55,23 @@ std::string OpeningBytes(const std::vector<std::string>& groups,
   return out + PaneBytes(colours, 40, 3, 10, areas, 0, kInactiveAttribute);
 }
 
+std::vector<std::string> SgrParameters(std::string_view line) {
+  std::vector<std::string> parameters;
+  for (size_t at = line.find("\x1B["); at != std::string_view::npos;
+       at = line.find("\x1B[", at + 2)) {
+    const size_t end = line.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string_view::npos || line[end] != 'm') continue;
+    std::string_view list = line.substr(at + 2, end - at - 2);
+    while (true) {
+      const size_t cut = list.find(';');
+      parameters.emplace_back(list.substr(0, cut));
+      if (cut == std::string_view::npos) break;
+      list.remove_prefix(cut + 1);
+    }
+  }
+  return parameters;
+}
+
 std::string Escaped(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {

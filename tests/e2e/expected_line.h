@@ -33,6 +33,9 @@ std::string PaneBytes(CallerColourTrail& colours, int col, int top_row, int rows
 std::string OpeningBytes(const std::vector<std::string>& groups,
                          const std::vector<std::string>& areas, CallerColourTrail& colours);
 
+// The parameters of every SGR on a caller's line, in order.
+std::vector<std::string> SgrParameters(std::string_view line);
+
 // Bytes shown readably in a failure message: ESC as \e, other controls as \xNN.
 std::string Escaped(std::string_view bytes);
 

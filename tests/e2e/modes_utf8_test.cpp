@@ -10,6 +10,7 @@
 
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
+#include "e2e/expected_line.h"
 
 namespace vanto::e2e {
 namespace {
@@ -51,23 +52,6 @@ TEST(ModesUtf8, TheCallersTerminalShowsTheBoxAndTheSquare) {
     door.SendCaller("\x1B\x1B");
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
   }
-}
-
-// The parameters of every SGR on the caller's line, in order.
-std::vector<std::string> SgrParameters(std::string_view line) {
-  std::vector<std::string> parameters;
-  for (size_t at = line.find("\x1B["); at != std::string_view::npos; at = line.find("\x1B[", at + 2)) {
-    const size_t end = line.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string_view::npos || line[end] != 'm') continue;
-    std::string_view list = line.substr(at + 2, end - at - 2);
-    while (true) {
-      const size_t cut = list.find(';');
-      parameters.emplace_back(list.substr(0, cut));
-      if (cut == std::string_view::npos) break;
-      list.remove_prefix(cut + 1);
-    }
-  }
-  return parameters;
 }
 
 // The backdrop's arrows are control bytes to a terminal; a DOS screen shows them as

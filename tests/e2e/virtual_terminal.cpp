@@ -15,9 +15,9 @@ namespace {
 // ANSI colour numbers (0 black, 1 red, ... 7 white) back to PC colour numbers.
 constexpr std::array<int, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int PcColour(const VTermColor& colour, bool is_fg, bool bold) {
-  if (is_fg && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return bold ? 15 : 7;
-  if (!is_fg && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 0;
+int PcColour(const VTermColor& colour, bool is_fg, bool bold, bool defaults_unknown) {
+  if (is_fg && VTERM_COLOR_IS_DEFAULT_FG(&colour)) return defaults_unknown ? -1 : bold ? 15 : 7;
+  if (!is_fg && VTERM_COLOR_IS_DEFAULT_BG(&colour)) return defaults_unknown ? -1 : 0;
   if (!VTERM_COLOR_IS_INDEXED(&colour)) return -1;
   int index = colour.indexed.idx;
   if (index < 8) return kAnsiToPc[static_cast<size_t>(index)] + (is_fg && bold ? 8 : 0);
@@ -83,8 +83,8 @@ ScreenCell VirtualTerminal::CellAt(int row, int col) const {
   result.bold = cell.attrs.bold != 0;
   result.blink = cell.attrs.blink != 0;
   result.reverse = cell.attrs.reverse != 0;
-  result.fg = PcColour(cell.fg, true, result.bold);
-  result.bg = PcColour(cell.bg, false, false);
+  result.fg = PcColour(cell.fg, true, result.bold, defaults_unknown_);
+  result.bg = PcColour(cell.bg, false, false, defaults_unknown_);
   if (result.reverse) std::swap(result.fg, result.bg);
   return result;
 }

@@ -18,8 +18,8 @@ enum class ByteEncoding {
 
 // One cell as the eye sees it. Colours are PC colour numbers 0..15 (0 black, 4 red,
 // 7 light grey, 8 dark grey, 15 white): bold brightens a foreground of 0..7, reverse
-// swaps the two, the terminal's default colours count as 7 on 0. A colour outside the
-// 16 is -1.
+// swaps the two, the terminal's default colours count as 7 on 0 (unless the terminal
+// is told to report them as unknown). A colour outside the 16 is -1.
 struct ScreenCell {
   std::string glyph = " ";  // UTF-8
   int fg = 7;
@@ -37,6 +37,9 @@ class VirtualTerminal {
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
 
   void Feed(std::string_view bytes);
+  // The default colours as -1, as on a terminal whose defaults are none of the 16 (a
+  // light background): a cell left in them stands out.
+  void ReportDefaultColoursAsUnknown() { defaults_unknown_ = true; }
 
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
@@ -69,6 +72,7 @@ class VirtualTerminal {
   int rows_;
   int cols_;
   ByteEncoding encoding_;
+  bool defaults_unknown_ = false;
   Events events_;
 };
 
