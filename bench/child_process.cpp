@@ -61,6 +61,10 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
     // A bench that is interrupted or killed leaves no door behind: the kernel sends
     // SIGTERM when it goes, also when it went before this line ran.
     if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != bench) _exit(127);
+    // The signals the bench holds for its watcher are the program's own again.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(standard_io, 0);
     dup2(standard_io, 1);
     dup2(spec.stderr_pipe ? err[1] : null_fd, 2);
