@@ -14,6 +14,7 @@
 #include "bench/bench_table.h"
 #include "bench/drawing_bench.h"
 #include "bench/process_bench.h"
+#include "bench/run_directory.h"
 
 int main(int argc, char** argv) {
   vanto::bench::BenchOptions options;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   }
   // A door that goes away under us must not end the bench.
   signal(SIGPIPE, SIG_IGN);
+  const vanto::bench::RunDirectory run_directory;
   int benchmark_argc = 1;
   benchmark::Initialize(&benchmark_argc, argv);
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,9 +54,17 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
   const std::string directory = spec.directory.string();
   const int standard_io = spec.caller_line == CallerLine::StandardIo ? line[1] : null_fd;
 
+  const pid_t bench = getpid();
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // A bench that is interrupted or killed leaves no door behind: the kernel sends
+    // SIGTERM when it goes, also when it went before this line ran.
+    if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != bench) _exit(127);
+    // The signals the bench holds for its watcher are the program's own again.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     dup2(standard_io, 0);
     dup2(standard_io, 1);
     dup2(spec.stderr_pipe ? err[1] : null_fd, 2);
@@ -147,12 +156,17 @@ bool WaitReadable(int fd, microseconds timeout) {
   }
 }
 
-size_t ReadAvailable(int fd, bool* ended) {
+namespace {
+
+// Reads without waiting, handing each piece to keep.
+template <typename Keep>
+size_t ReadEach(int fd, bool* ended, Keep keep) {
   std::array<char, 65536> buffer;
   size_t total = 0;
   for (;;) {
     ssize_t got = read(fd, buffer.data(), buffer.size());
     if (got > 0) {
+      keep(buffer.data(), static_cast<size_t>(got));
       total += static_cast<size_t>(got);
       continue;
     }
@@ -160,6 +174,17 @@ size_t ReadAvailable(int fd, bool* ended) {
     if (ended && (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))) *ended = true;
     return total;
   }
+}
+
+}  // namespace
+
+size_t ReadAvailable(int fd, bool* ended) {
+  return ReadEach(fd, ended, [](const char*, size_t) {});
+}
+
+size_t ReadAppend(int fd, std::string& into, bool* ended) {
+  return ReadEach(fd, ended,
+                  [&into](const char* bytes, size_t count) { into.append(bytes, count); });
 }
 
 size_t ReadUntilQuiet(int fd, milliseconds quiet, milliseconds limit) {

@@ -1,7 +1,7 @@
 // The real programs as whole processes: started with a caller's line when asked (one
 // end of a socketpair on descriptor 3 or on standard I/O, or a pty's slave named in the
 // environment) and standard error on a pipe, ended by their own process id when their
-// owner goes.
+// owner goes, and by the kernel when the bench itself dies.
 #pragma once
 
 #include <sys/types.h>
@@ -70,6 +70,8 @@ class ChildProcess {
 bool WaitReadable(int fd, microseconds timeout);
 // Reads without waiting; answers the count. Sets ended at end of file or an error.
 size_t ReadAvailable(int fd, bool* ended = nullptr);
+// The same, with the bytes appended to into.
+size_t ReadAppend(int fd, std::string& into, bool* ended = nullptr);
 // Reads until fd has been silent for quiet, at most limit in all; answers the count.
 size_t ReadUntilQuiet(int fd, milliseconds quiet, milliseconds limit);
 void WriteByte(int fd, char byte);

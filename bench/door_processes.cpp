@@ -1,5 +1,8 @@
 #include "bench/door_processes.h"
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
@@ -55,6 +58,32 @@ SpawnSpec DoorInstall::Door(LineKind line) const {
   return spec;
 }
 
+size_t HostNodes(const BenchOptions& options) { return options.quick ? 10 : 250; }
+
+ProcessSet StartSet(size_t count, const SpawnSpec& spec) {
+  ProcessSet set;
+  set.reserve(count);
+  for (size_t i = 0; i < count; ++i) set.emplace_back(spec);
+  return set;
+}
+
+std::vector<ChildProcess*> Members(const std::vector<ProcessSet*>& sets) {
+  std::vector<ChildProcess*> members;
+  for (ProcessSet* set : sets)
+    for (ChildProcess& p : *set) members.push_back(&p);
+  return members;
+}
+
+void EnsureDescriptors(size_t needed) {
+  rlimit limit{};
+  const auto wanted = static_cast<rlim_t>(needed);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = std::min(wanted, limit.rlim_max);
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < wanted)
+    throw std::runtime_error("needs " + std::to_string(needed) + " descriptors; ulimit -n is " +
+                             std::to_string(limit.rlim_cur));
+}
+
 SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode) {
   SpawnSpec spec;
   spec.program = programs.waiter;
@@ -64,20 +93,24 @@ SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode) {
   return spec;
 }
 
-void AwaitSelectionScreens(const std::vector<ChildProcess*>& doors) {
+void AwaitSilence(const std::vector<ChildProcess*>& doors, milliseconds quiet) {
   for (ChildProcess* door : doors)
     if (!WaitReadable(door->Caller(), milliseconds(5000)))
       throw std::runtime_error("a door sent nothing within 5 s");
   const Clock::time_point deadline = Clock::now() + milliseconds(10000);
-  for (bool quiet = false; !quiet;) {
-    if (Clock::now() > deadline) throw std::runtime_error("a door kept sending at start-up");
+  for (bool silent = false; !silent;) {
+    if (Clock::now() > deadline) throw std::runtime_error("a door kept sending for 10 s");
     for (ChildProcess* door : doors) ReadAvailable(door->Caller());
-    std::this_thread::sleep_for(milliseconds(300));
-    quiet = true;
-    for (ChildProcess* door : doors) quiet = ReadAvailable(door->Caller()) == 0 && quiet;
+    std::this_thread::sleep_for(quiet);
+    silent = true;
+    for (ChildProcess* door : doors) silent = ReadAvailable(door->Caller()) == 0 && silent;
   }
   for (ChildProcess* door : doors)
-    if (door->Wait(milliseconds(0))) throw std::runtime_error("a door ended at start-up");
+    if (door->Wait(milliseconds(0))) throw std::runtime_error("a door ended");
+}
+
+void AwaitSelectionScreens(const std::vector<ChildProcess*>& doors) {
+  AwaitSilence(doors, milliseconds(300));
 }
 
 double AnswerMs(ChildProcess& process, char key) {

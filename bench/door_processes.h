@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_table.h"
 #include "bench/child_process.h"
 #include "support/ra_writer.h"
 
@@ -36,12 +37,26 @@ struct DoorInstall {
   SpawnSpec Door(LineKind line = LineKind::Socket) const;
 };
 
+// A host with every node in the door: 250 nodes, 10 in a quick run.
+size_t HostNodes(const BenchOptions& options);
+
+// Processes started from one spec, ended (SIGTERM, then reaped) when the set goes.
+using ProcessSet = std::vector<ChildProcess>;
+ProcessSet StartSet(size_t count, const SpawnSpec& spec);
+std::vector<ChildProcess*> Members(const std::vector<ProcessSet*>& sets);
+
+// The bench holds our end of every line: a low soft limit on descriptors is raised as far
+// as the hard one lets it; a hard limit below needed ends the measurement.
+void EnsureDescriptors(size_t needed);
+
 // The minimal program in one of its modes ("wait", "tick", "echo") on a socket.
 SpawnSpec Waiter(const ProgramPaths& programs, const std::string& mode);
 
 // Each door's first screen has been sent and it waits for a key: every line has
 // carried bytes, then all stay silent together for a while.
 void AwaitSelectionScreens(const std::vector<ChildProcess*>& doors);
+// Every line has carried bytes within 5 s, then all stay silent together for quiet.
+void AwaitSilence(const std::vector<ChildProcess*>& doors, milliseconds quiet);
 
 // Milliseconds from a byte sent to the first byte back; the answer is read until the
 // line is silent again, so the next key starts from a sleeping process.

@@ -17,4 +17,6 @@ uint64_t VoluntarySwitches(pid_t pid);
 uint64_t StatusKb(pid_t pid, const std::string& field);
 uint64_t RollupKb(pid_t pid, const std::string& field);
 
+inline double KbToMb(uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
+
 }  // namespace vanto::bench

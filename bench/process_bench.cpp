@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "bench/bench_bbs.h"
+#include "bench/host_nodes_bench.h"
 #include "bench/proc_stats.h"
 #include "bench/waiting_bench.h"
 
@@ -31,8 +32,6 @@ Sizes SizesFor(const BenchOptions& options) {
   if (options.quick) return {10, 3, 20, 500, 1, "/tmp/vanto-bench-filebase-quick"};
   return {300, 20, 1000, 1000, 5, "/tmp/vanto-bench-filebase"};
 }
-
-double Mb(uint64_t kb) { return static_cast<double>(kb) / 1024.0; }
 
 // Keys back to back, each answer read until the line is silent again.
 TableRow AnswerRow(const Sizes& sizes, const DoorInstall& install, const ProgramPaths& programs) {
@@ -56,7 +55,7 @@ TableRow AnswerRow(const Sizes& sizes, const DoorInstall& install, const Program
 
 // A door that has drawn a few group changes and waits again, against the minimal
 // program started beside it.
-std::vector<TableRow> MemoryRows(const DoorInstall& install, const ProgramPaths& programs) {
+TableRow ResidentRow(const DoorInstall& install, const ProgramPaths& programs) {
   ChildProcess door(install.Door());
   AwaitSelectionScreens({&door});
   AnswerTimes(door, 20, true);
@@ -64,30 +63,16 @@ std::vector<TableRow> MemoryRows(const DoorInstall& install, const ProgramPaths&
   std::this_thread::sleep_for(milliseconds(300));
   if (door.Wait(milliseconds(0))) throw std::runtime_error("the door ended");
   const uint64_t rss = StatusKb(door.Pid(), "VmRSS");
-  const uint64_t pss = RollupKb(door.Pid(), "Pss");
-  const uint64_t own =
-      RollupKb(door.Pid(), "Private_Clean") + RollupKb(door.Pid(), "Private_Dirty");
   const uint64_t waiter_rss = StatusKb(waiter.Pid(), "VmRSS");
-  const uint64_t waiter_pss = RollupKb(waiter.Pid(), "Pss");
 
   TableRow resident;
   resident.figure = "memory of one waiting door, resident";
-  resident.measured = Fixed(Mb(rss), 2) + " MB";
+  resident.measured = Fixed(KbToMb(rss), 2) + " MB";
   resident.budget = "under 4 MB";
-  resident.reference = Fixed(Mb(waiter_rss), 2) + " MB, a minimal C++ program, same libraries";
+  resident.reference = Fixed(KbToMb(waiter_rss), 2) + " MB, a minimal C++ program, same libraries";
   resident.ratio = static_cast<double>(rss) / static_cast<double>(waiter_rss);
   resident.pass = rss < 4 * 1024;
-
-  // PSS counts each shared page divided by the processes that map it, so it moves a
-  // little with what else runs on the machine; the private part does not.
-  TableRow proportional;
-  proportional.figure = "memory of one waiting door, its own (PSS)";
-  proportional.measured = Fixed(Mb(pss), 2) + " MB (private " + Fixed(Mb(own), 2) + " MB)";
-  proportional.budget = "under 1 MB";
-  proportional.reference = Fixed(Mb(waiter_pss), 2) + " MB, the same minimal program";
-  proportional.ratio = static_cast<double>(pss) / static_cast<double>(waiter_pss);
-  proportional.pass = pss < 1024;
-  return {resident, proportional};
+  return resident;
 }
 
 TableRow StartRow(const Sizes& sizes, const DoorInstall& install) {
@@ -225,10 +210,16 @@ ProcessRows RunProcessBenchmarks(const BenchOptions& options, const ProgramPaths
         [&](std::vector<TableRow>& into) { into.push_back(AnswerRow(sizes, *install, programs)); });
     take("start", rows.start, {"start-up to first byte"},
          [&](std::vector<TableRow>& into) { into.push_back(StartRow(sizes, *install)); });
-    take("memory", rows.memory, {"memory of one waiting door"}, [&](std::vector<TableRow>& into) {
-      const std::vector<TableRow> memory = MemoryRows(*install, programs);
-      into.insert(into.end(), memory.begin(), memory.end());
-    });
+    take("start", rows.start, {"doors started at once to every full selection screen"},
+         [&](std::vector<TableRow>& into) { into.push_back(HostStartRow(options, *install)); });
+    take("memory", rows.memory, {"memory of one waiting door, resident"},
+         [&](std::vector<TableRow>& into) { into.push_back(ResidentRow(*install, programs)); });
+    take("memory", rows.memory,
+         {"memory of waiting doors, PSS a door", "memory of waiting doors, private dirty a door"},
+         [&](std::vector<TableRow>& into) {
+           const std::vector<TableRow> memory = HostMemoryRows(options, *install, programs);
+           into.insert(into.end(), memory.begin(), memory.end());
+         });
   }
   take("indexer", rows.indexer, {"indexer against cat"},
        [&](std::vector<TableRow>& into) { into.push_back(IndexerRow(sizes, programs)); });

@@ -1,5 +1,6 @@
 // The figures taken from the real programs as whole processes: waiting doors, the
-// answer to a key, start-up, memory, and the indexer against cat.
+// answer to a key, start-up, memory (one door's, and a door's share of a host with
+// every node in the door), and the indexer against cat.
 #pragma once
 
 #include <vector>
@@ -13,8 +14,8 @@ namespace vanto::bench {
 struct ProcessRows {
   std::vector<TableRow> waiting;  // waiting doors: processor time, wake-ups, key, hang-up
   std::vector<TableRow> answer;   // key to the first byte of the answer
-  std::vector<TableRow> start;    // start-up to first byte
-  std::vector<TableRow> memory;   // resident and own memory of a waiting door
+  std::vector<TableRow> start;    // start-up to first byte; many doors to their full screens
+  std::vector<TableRow> memory;   // one waiting door resident; many doors, a door each
   std::vector<TableRow> indexer;  // the indexer against cat
 };
 

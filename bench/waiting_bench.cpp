@@ -1,7 +1,5 @@
 #include "bench/waiting_bench.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -13,30 +11,14 @@ namespace vanto::bench {
 namespace {
 
 struct WaitingSizes {
-  size_t doors;       // the set beside as many processes blocked in poll
-  size_t many_doors;  // a host with every node in the door
-  size_t per_kind;    // doors on each kind of line
+  size_t doors;     // the set beside as many processes blocked in poll
+  size_t per_kind;  // doors on each kind of line
   milliseconds window;
 };
 
 WaitingSizes SizesFor(const BenchOptions& options) {
-  if (options.quick) return {3, 10, 1, milliseconds(1000)};
-  return {30, 250, 3, milliseconds(10000)};
-}
-
-using ProcessSet = std::vector<ChildProcess>;
-
-ProcessSet Start(size_t count, const SpawnSpec& spec) {
-  ProcessSet set;
-  for (size_t i = 0; i < count; ++i) set.emplace_back(spec);
-  return set;
-}
-
-std::vector<ChildProcess*> Members(const std::vector<ProcessSet*>& sets) {
-  std::vector<ChildProcess*> members;
-  for (ProcessSet* set : sets)
-    for (ChildProcess& p : *set) members.push_back(&p);
-  return members;
+  if (options.quick) return {3, 1, milliseconds(1000)};
+  return {30, 3, milliseconds(10000)};
 }
 
 // Processor time and sleeps of each process of a set at one moment.
@@ -102,17 +84,6 @@ Window Measure(const std::vector<ProcessSet*>& sets, milliseconds length) {
 }
 
 std::string Seconds(double seconds) { return Fixed(seconds, 1) + " s"; }
-
-// The bench holds our end of every line: a low soft limit is raised as far as the
-// hard one lets it.
-void EnsureDescriptors(rlim_t needed) {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= needed) return;
-  limit.rlim_cur = std::min(needed, limit.rlim_max);
-  if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur < needed)
-    throw std::runtime_error("needs " + std::to_string(needed) + " descriptors; ulimit -n is " +
-                             std::to_string(limit.rlim_cur));
-}
 
 // The processor time of a set of doors beside as many processes blocked in poll; the
 // caller gives the budget.
@@ -229,9 +200,9 @@ TableRow HangUpRow(const std::vector<ChildProcess*>& doors, ProcessSet& listener
 std::vector<TableRow> WaitingDoorRows(const BenchOptions& options, const DoorInstall& install,
                                       const ProgramPaths& programs) {
   const WaitingSizes sizes = SizesFor(options);
-  ProcessSet doors = Start(sizes.doors, install.Door());
+  ProcessSet doors = StartSet(sizes.doors, install.Door());
   std::vector<ProcessSet> kinds;
-  for (LineKind kind : kLineKinds) kinds.push_back(Start(sizes.per_kind, install.Door(kind)));
+  for (LineKind kind : kLineKinds) kinds.push_back(StartSet(sizes.per_kind, install.Door(kind)));
   std::vector<ProcessSet*> kind_sets;
   for (ProcessSet& set : kinds) kind_sets.push_back(&set);
   std::vector<ChildProcess*> all_doors = Members(kind_sets);
@@ -240,9 +211,9 @@ std::vector<TableRow> WaitingDoorRows(const BenchOptions& options, const DoorIns
   // The references, started once the doors wait: processes blocked in poll (that echo
   // a key), processes that wake from poll ten times a second, and blocked ones to hang
   // up beside the doors on each kind of line.
-  ProcessSet blocked = Start(doors.size(), Waiter(programs, "echo"));
-  ProcessSet ticking = Start(doors.size(), Waiter(programs, "tick"));
-  ProcessSet listeners = Start(sizes.per_kind * kinds.size(), Waiter(programs, "wait"));
+  ProcessSet blocked = StartSet(doors.size(), Waiter(programs, "echo"));
+  ProcessSet ticking = StartSet(doors.size(), Waiter(programs, "tick"));
+  ProcessSet listeners = StartSet(sizes.per_kind * kinds.size(), Waiter(programs, "wait"));
   std::this_thread::sleep_for(milliseconds(300));
 
   const Clock::time_point waiting_since = Clock::now();
@@ -272,12 +243,12 @@ std::vector<TableRow> WaitingDoorRows(const BenchOptions& options, const DoorIns
 TableRow ManyWaitingDoorsRow(const BenchOptions& options, const DoorInstall& install,
                              const ProgramPaths& programs) {
   const WaitingSizes sizes = SizesFor(options);
-  const size_t count = sizes.many_doors;
+  const size_t count = HostNodes(options);
   // Our end of each line, and a margin for everything else the bench holds open.
-  EnsureDescriptors(static_cast<rlim_t>(2 * count + 64));
-  ProcessSet doors = Start(count, install.Door());
+  EnsureDescriptors(2 * count + 64);
+  ProcessSet doors = StartSet(count, install.Door());
   AwaitSelectionScreens(Members({&doors}));
-  ProcessSet blocked = Start(count, Waiter(programs, "wait"));
+  ProcessSet blocked = StartSet(count, Waiter(programs, "wait"));
   std::this_thread::sleep_for(milliseconds(300));
   const Window window = Measure({&doors, &blocked}, sizes.window);
   TableRow row = ProcessorRow(count, window.seconds, window.usage[0], window.usage[1]);

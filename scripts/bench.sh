@@ -11,7 +11,12 @@
 # telnet) wait 10 s beside 30 processes blocked in poll and 30 that wake every 100 ms:
 # their processor time, the wake-ups on each kind of line, then a key to each socket
 # door and a hang-up of the others after that wait; and 250 doors wait 10 s beside 250
-# blocked processes. A quick run waits 1 s with 3 doors, 1 of each kind, and 10 at once.
+# blocked processes. The start part: one door to its first byte, and 250 doors started at
+# once until every caller has its full selection screen, beside one door alone. The
+# memory part: one door's resident size, and 250 waiting doors' PSS and private dirty
+# memory a door, beside 250 minimal programs. A quick run waits 1 s with 3 doors, 1 of
+# each kind, and uses 10 doors where a full run uses 250. README.md says what each row
+# measures.
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh
