@@ -111,7 +111,7 @@ the_bbs() {
   [ "$made_user" = yes ] || return 0
   (cd "$1/bbs" &&
     chown "$user:$group" RA/MENUS RA/MENUS/FILEMENU.MNU RA/MENUS/MSGMENU.MNU \
-      RA/CONFIG.RA RA/MODEM.RA RA/FGROUPS.RA RA/FILES.RA RA/MGROUPS.RA RA/MESSAGES.RA \
+      RA/CONFIG.RA RA/FGROUPS.RA RA/FILES.RA RA/MGROUPS.RA RA/MESSAGES.RA \
       RA/FDB/HDR/FDB1.HDR NODE1/EXITINFO.BBS NODE1/MODEM.RA) ||
     fail "giving the BBS's user its files"
 }
@@ -121,7 +121,8 @@ run_steps() {
   found=no
   for file in $(ls "$2" | grep -E '^[0-9]+\.(root|bbs)$' | sort -n); do
     found=yes
-    say "$1, as ${file#*.}:"
+    case $file in *.root) who=root ;; *) who="the BBS's user, $user" ;; esac
+    say "$1, as $who:"
     sed 's/^/    /' "$2/$file"
     case $file in
       *.root)
