@@ -121,7 +121,10 @@ run_steps() {
   found=no
   for file in $(ls "$2" | grep -E '^[0-9]+\.(root|bbs)$' | sort -n); do
     found=yes
-    case $file in *.root) who=root ;; *) who="the BBS's user, $user" ;; esac
+    case $file in
+      *.root) who=root; [ "$made_user" = yes ] || who="root (here $user)" ;;
+      *) who="the BBS's user, $user" ;;
+    esac
     say "$1, as $who:"
     sed 's/^/    /' "$2/$file"
     case $file in
