@@ -39,7 +39,13 @@ fail() {
 user=$(id -un)
 made_user=no
 installed=no
+door=""
 cleanup() {
+  # A door still running as the BBS's user would keep userdel from removing it.
+  if [ -n "$door" ] && kill -0 "$door" 2>/dev/null; then
+    kill "$door" 2>/dev/null
+    wait "$door" 2>/dev/null || true
+  fi
   if [ "$installed" = yes ]; then
     package_restore "$walk/dpkg.before" >&2 || echo "install walk: FAILED to purge vanto" >&2
   fi
@@ -187,6 +193,7 @@ hand_back() {
   printf '\033\033' >&3
   status=0
   wait "$door" || status=$?
+  door=""
   exec 3>&-
   [ "$status" -eq 0 ] || fail "the door ended with status $status: $(cat "$1/door.err")"
   [ ! -s "$1/door.err" ] || fail "the door wrote to standard error: $(cat "$1/door.err")"
