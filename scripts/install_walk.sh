@@ -88,15 +88,14 @@ printf 'APT::Get::Assume-Yes "true";\n' >"$walk/apt.conf"
 steps() {
   awk -v recipe="$1" -v dir="$2" '
     /^<!-- install-walk: / {
-      on = 0
-      if (match($0, /^<!-- install-walk: [a-z]+, as /)) {
-        name = substr($0, 20, RLENGTH - 24)
-        if (name == recipe) {
-          part++
-          out = dir "/" part (index($0, ", as root -->") ? ".root" : ".bbs")
-          printf "" >out
-          on = 1
-        }
+      # A mark names its recipe and whose part follows: "package, as root -->".
+      mark = $0
+      sub(/^<!-- install-walk: /, "", mark)
+      on = index(mark, recipe ", as ") == 1
+      if (on) {
+        part++
+        out = dir "/" part (mark ~ /^[a-z]+, as root -->/ ? ".root" : ".bbs")
+        printf "" >out
       }
       next
     }
@@ -124,9 +123,9 @@ the_bbs() {
 
 # run_steps <recipe> <dir>: each part as root or as the BBS's user, as its mark says.
 run_steps() {
-  found=no
+  ls "$2"/*.root >/dev/null 2>&1 && grep -q -s 'vanto-menu' "$2"/*.bbs ||
+    fail "the README's install section has lost the marks or the commands of the $1 recipe"
   for file in $(ls "$2" | grep -E '^[0-9]+\.(root|bbs)$' | sort -n); do
-    found=yes
     case $file in
       *.root) who=root; [ "$made_user" = yes ] || who="root (here $user)" ;;
       *) who="the BBS's user, $user" ;;
@@ -145,7 +144,6 @@ run_steps() {
       fail "a README command of the $1 recipe failed (the whole output: $2/install.log)"
     }
   done
-  [ "$found" = yes ] || fail "the README's install section has lost the marks of the $1 recipe"
 }
 
 # check_install <prefix> <door directory>
