@@ -1,8 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages the build and the tests need when any is missing.
-# As root it runs apt-get; otherwise it prints the one command to run and fails.
+# Installs the Debian packages named as arguments when any is missing; with none, those
+# the build and the tests need. As root it runs apt-get; otherwise it prints the one
+# command to run and fails.
 set -eu
 packages="cmake ninja-build g++ clang libclang-rt-dev pkg-config libgtest-dev libncurses-dev libvterm-dev libbenchmark-dev"
+[ "$#" -eq 0 ] || packages="$*"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

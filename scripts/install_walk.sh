@@ -1,12 +1,20 @@
 #!/bin/sh
-# The README's install section as a sysop follows it. From a fresh clone of the
-# committed tree, the commands between the README's install-walk marks run as they
-# stand, with the README's example paths moved into a scratch directory: an empty
-# prefix for /opt/vanto, a door directory for /srv/bbs/doors/vanto, and for /srv/ra a
-# BBS written by the demo's RA writer (its door's own files left to the examples and
-# its node menu to vanto-menu). Then the installed door runs once, through its symlink,
-# with the caller on standard I/O, leaves with Esc Esc, and the node menu's second
-# record is read back. The first step that fails ends the walk with what it saw.
+# The README's install section as a sysop follows it, both recipes: the Debian package
+# and the build from source. From a fresh clone of the committed tree, the commands
+# between the README's install-walk marks run as they stand, each part as its mark says:
+# as root, or as the BBS's user. The README's example paths move into a scratch
+# directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for /opt/vanto,
+# and for /srv/ra a BBS written by the demo's RA writer (its door's own files left to
+# the examples and its node menu to vanto-menu). Then the installed door runs once as
+# the BBS's user, through its symlink, with the caller on standard I/O, leaves with
+# Esc Esc, and the node menu's second record is read back. The first step that fails
+# ends the walk with what it saw.
+# As root, the BBS's user is one the walk makes (useradd) and removes again; in each BBS
+# it may write only what the README says it must, and the package is purged again with
+# whatever its install brought along: the machine is left as it was found. As another
+# user, the BBS's user is that user, and the package recipe, which needs root, is
+# skipped.
+# Arguments: the recipes to walk, package and source (default both).
 # VANTO_BUILD_ROOT: where the demo's RA writer is built, in its release directory
 # (default build); VANTO_JOBS: the parallel jobs of every build (default every core).
 set -eu
@@ -14,7 +22,12 @@ cd "$(dirname "$0")/.."
 top=$(pwd)
 jobs=${VANTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
 tools=${VANTO_BUILD_ROOT:-build}/release
+recipes=${*:-package source}
+umask 022
 walk=$(mktemp -d "${TMPDIR:-/tmp}/vanto-walk.XXXXXX")
+# The BBS's user and apt's download sandbox both read in here.
+chmod 755 "$walk"
+. "$top/scripts/package_state.sh"
 
 say() { echo "install walk: $*"; }
 fail() {
@@ -23,78 +36,200 @@ fail() {
   exit 1
 }
 
-say "a fresh clone and a BBS in $walk"
+user=$(id -un)
+made_user=no
+installed=no
+door=""
+cleanup() {
+  # A door still running as the BBS's user would keep userdel from removing it.
+  if [ -n "$door" ] && kill -0 "$door" 2>/dev/null; then
+    kill "$door" 2>/dev/null
+    wait "$door" 2>/dev/null || true
+  fi
+  if [ "$installed" = yes ]; then
+    package_restore "$walk/dpkg.before" >&2 || echo "install walk: FAILED to purge vanto" >&2
+  fi
+  [ "$made_user" = no ] || userdel "$user" 2>/dev/null || echo "install walk: FAILED: userdel $user" >&2
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+if [ "$(id -u)" = 0 ]; then
+  user=vanto-walk
+  ! id "$user" >/dev/null 2>&1 || fail "a user $user exists already (userdel $user, if a walk left it)"
+  useradd --system --user-group --no-create-home --home-dir /nonexistent \
+    --shell /usr/sbin/nologin "$user" || fail "useradd $user"
+  made_user=yes
+else
+  case " $recipes " in
+    *" package "*)
+      [ -z "$*" ] || fail "the package recipe installs with apt-get: it needs root"
+      say "the package recipe installs with apt-get, which needs root: skipped"
+      recipes=source ;;
+  esac
+fi
+group=$(id -gn "$user")
+# $as_bbs before a command runs it as the BBS's user.
+as_bbs=""
+[ "$made_user" = no ] || as_bbs="setpriv --reuid=$user --regid=$group --init-groups --"
+
+say "a fresh clone in $walk; the BBS's user is $user"
 git clone --quiet "$top" "$walk/src" || fail "git clone $top"
 cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$walk/tools.log" 2>&1 &&
   cmake --build "$tools" -j "$jobs" --target make_demo_bbs >>"$walk/tools.log" 2>&1 ||
   fail "building the demo's RA writer (see $walk/tools.log)"
-"$tools/demo/make_demo_bbs" "$walk/bbs" "$walk/src/examples" --caller >/dev/null ||
-  fail "writing the BBS"
-rm -rf "$walk/bbs/DOOR"
+# apt-get as a sysop answers it, without a terminal to ask on.
+printf 'APT::Get::Assume-Yes "true";\n' >"$walk/apt.conf"
 
-# The README's commands, its example paths moved here; its parallel build is held to
-# VANTO_JOBS by a shell function that stands in for nproc.
-awk '/^<!-- install-walk: scripts/ { on = 1; next }
-     /^<!-- install-walk: end -->/ { on = 0 }
-     on && /^    / { sub(/^    /, ""); print }' "$walk/src/README.md" |
-  sed -e "s|/srv/bbs/doors/vanto|$walk/door|g" -e "s|/opt/vanto|$walk/prefix|g" \
-      -e "s|/srv/ra|$walk/bbs/RA|g" >"$walk/steps.sh"
-grep -q 'cmake --install' "$walk/steps.sh" && grep -q 'vanto-menu' "$walk/steps.sh" ||
-  fail "the README's install section has lost its marks or its commands"
-{ echo "nproc() { echo $jobs; }"; cat "$walk/steps.sh"; } >"$walk/install.sh"
-[ ! -e "$walk/prefix" ] || fail "the prefix is not empty"
-say "the README's commands:"
-sed 's/^/    /' "$walk/steps.sh"
-if ! (cd "$walk/src" && sh -eux "$walk/install.sh") >"$walk/install.log" 2>&1; then
-  tail -n 20 "$walk/install.log" >&2
-  fail "a README command failed (the whole output: $walk/install.log)"
-fi
+# steps <recipe> <dir>: the README's commands of the recipe, one file per part, named
+# <n>.root or <n>.bbs in the order the README gives them, its example paths and its
+# BBS user moved here.
+steps() {
+  awk -v recipe="$1" -v dir="$2" '
+    /^<!-- install-walk: / {
+      # A mark names its recipe and whose part follows: "package, as root -->".
+      mark = $0
+      sub(/^<!-- install-walk: /, "", mark)
+      on = index(mark, recipe ", as ") == 1
+      if (on) {
+        part++
+        out = dir "/" part (mark ~ /^[a-z]+, as root -->/ ? ".root" : ".bbs")
+        printf "" >out
+      }
+      next
+    }
+    on && /^    / { sub(/^    /, ""); print >>out }' "$walk/src/README.md"
+  for file in "$2"/*.root "$2"/*.bbs; do
+    [ -f "$file" ] || continue
+    sed -i -e "s|/srv/bbs/doors/vanto|$2/door|g" -e "s|/opt/vanto|$2/prefix|g" \
+           -e "s|/srv/ra|$2/bbs/RA|g" -e "s|bbs:bbs|$user:$group|g" "$file"
+  done
+}
 
-for file in bin/vanto bin/vantoidx bin/vanto-menu bin/vanto-console \
-            share/man/man1/vanto.1 share/man/man1/vantoidx.1 share/man/man1/vanto-menu.1 \
-            share/man/man1/vanto-console.1; do
-  [ -f "$walk/prefix/$file" ] || fail "the install lacks $file"
-done
-diff -r -x .gitattributes "$walk/src/examples" "$walk/prefix/share/vanto/examples" >&2 ||
-  fail "the installed examples differ from the tree's"
-for file in VANTO.CFG VANTO.COL VANTO.ANS DESCRIPT/FG1.TXT VANTO.IDX; do
-  [ -f "$walk/door/$file" ] || fail "the door directory lacks $file"
-done
-for program in vanto vantoidx vanto-menu; do
-  [ -L "$walk/door/$program" ] || fail "the door directory lacks the symlink $program"
-done
-say "installed: 4 programs, 4 man pages, the examples; a door directory with VANTO.IDX"
+# the_bbs <dir>: the demo's BBS, in which the BBS's user may write what the README's
+# list names and nothing else of RA's.
+the_bbs() {
+  "$tools/demo/make_demo_bbs" "$1/bbs" "$walk/src/examples" --caller >/dev/null ||
+    fail "writing the BBS"
+  rm -rf "$1/bbs/DOOR"
+  [ "$made_user" = yes ] || return 0
+  (cd "$1/bbs" &&
+    chown "$user:$group" RA/MENUS RA/MENUS/FILEMENU.MNU RA/MENUS/MSGMENU.MNU \
+      RA/CONFIG.RA RA/FGROUPS.RA RA/FILES.RA RA/MGROUPS.RA RA/MESSAGES.RA \
+      RA/FDB/HDR/FDB1.HDR NODE1/EXITINFO.BBS NODE1/MODEM.RA) ||
+    fail "giving the BBS's user its files"
+}
 
-# The door on node 1, the caller's line a FIFO held open here and a file.
-mkfifo "$walk/line"
-(
-  cd "$walk/bbs/NODE1"
-  export RA="$walk/bbs/RA" VANTO_PORT0=stdio
-  exec "$walk/door/vanto" 1 <"$walk/line" >"$walk/caller.bytes" 2>"$walk/door.err"
-) &
-door=$!
-exec 3>"$walk/line"
-tries=0
-until grep -q -a 'Esc Esc leave' "$walk/caller.bytes" 2>/dev/null; do
-  kill -0 "$door" 2>/dev/null || fail "the door ended before its screen was up: $(cat "$walk/door.err")"
-  tries=$((tries + 1))
-  [ "$tries" -lt 300 ] || { kill "$door"; fail "no selection screen within 30 s"; }
-  sleep 0.1
-done
-printf '\033\033' >&3
-status=0
-wait "$door" || status=$?
-exec 3>&-
-[ "$status" -eq 0 ] || fail "the door ended with status $status: $(cat "$walk/door.err")"
-[ ! -s "$walk/door.err" ] || fail "the door wrote to standard error: $(cat "$walk/door.err")"
-grep -q -a 'Tools that keep a PC running' "$walk/caller.bytes" ||
-  fail "the caller did not see the example description of group 1"
+# run_steps <recipe> <dir>: each part as root or as the BBS's user, as its mark says.
+run_steps() {
+  ls "$2"/*.root >/dev/null 2>&1 && grep -q -s 'vanto-menu' "$2"/*.bbs ||
+    fail "the README's install section has lost the marks or the commands of the $1 recipe"
+  for file in $(ls "$2" | grep -E '^[0-9]+\.(root|bbs)$' | sort -n); do
+    case $file in
+      *.root) who=root; [ "$made_user" = yes ] || who="root (here $user)" ;;
+      *) who="the BBS's user, $user" ;;
+    esac
+    say "$1, as $who:"
+    sed 's/^/    /' "$2/$file"
+    case $file in
+      *.root)
+        { echo "nproc() { echo $jobs; }"; cat "$2/$file"; } >"$2/$file.sh"
+        (cd "$walk/src" && VANTO_JOBS=$jobs APT_CONFIG="$walk/apt.conf" \
+          DEBIAN_FRONTEND=noninteractive sh -eux "$2/$file.sh") >>"$2/install.log" 2>&1 ;;
+      *)
+        (cd / && $as_bbs sh -eux "$2/$file") >>"$2/install.log" 2>&1 ;;
+    esac || {
+      tail -n 20 "$2/install.log" >&2
+      fail "a README command of the $1 recipe failed (the whole output: $2/install.log)"
+    }
+  done
+}
 
-report=$(RA="$walk/bbs/RA" "$walk/door/vanto-menu" --check 1) ||
-  fail "vanto-menu --check after the hand-back: $report"
-expected='ok, record 2: type 1 (goto menu), data "FILEMENU /FG=1 /F=5"'
-echo "$report" | sed -n 1p | grep -q -F "$expected" ||
-  fail "the node menu after Esc Esc: $(echo "$report" | sed -n 1p), not $expected"
-say "the door handed back: $(echo "$report" | sed -n 1p | sed 's/.*: ok, //')"
+# check_install <prefix> <door directory>
+check_install() {
+  for file in bin/vanto bin/vantoidx bin/vanto-menu bin/vanto-console \
+              share/man/man1/vanto.1.gz share/man/man1/vantoidx.1.gz \
+              share/man/man1/vanto-menu.1.gz share/man/man1/vanto-console.1.gz \
+              share/doc/vanto/copyright share/doc/vanto/changelog.gz; do
+    [ -f "$1/$file" ] || fail "the install lacks $1/$file"
+  done
+  diff -r -x .gitattributes "$walk/src/examples" "$1/share/vanto/examples" >&2 ||
+    fail "the installed examples differ from the tree's"
+  for file in VANTO.CFG VANTO.COL VANTO.ANS DESCRIPT/FG1.TXT VANTO.IDX; do
+    [ -f "$2/$file" ] || fail "the door directory lacks $file"
+  done
+  for program in vanto vantoidx vanto-menu; do
+    [ -L "$2/$program" ] || fail "the door directory lacks the symlink $program"
+    [ "$(readlink "$2/$program")" = "$1/bin/$program" ] ||
+      fail "the door directory's $program leads to $(readlink "$2/$program"), not $1/bin/$program"
+  done
+  owner=$(stat -c %U "$2/VANTO.IDX")
+  [ "$owner" = "$user" ] || fail "VANTO.IDX belongs to $owner, not the BBS's user $user"
+  say "installed: 4 programs, 4 man pages, copyright and changelog, the examples;" \
+      "a door directory with VANTO.IDX, written by $user"
+}
+
+# hand_back <dir>: the door on node 1 as the BBS's user, the caller's line a FIFO held
+# open here and a file; Esc Esc, then the node menu as vanto-menu --check reads it.
+hand_back() {
+  mkfifo "$1/line"
+  (
+    cd "$1/bbs/NODE1"
+    export RA="$1/bbs/RA" VANTO_PORT0=stdio
+    exec $as_bbs "$1/door/vanto" 1 <"$1/line" >"$1/caller.bytes" 2>"$1/door.err"
+  ) &
+  door=$!
+  exec 3>"$1/line"
+  tries=0
+  until grep -q -a 'Esc Esc leave' "$1/caller.bytes" 2>/dev/null; do
+    kill -0 "$door" 2>/dev/null || fail "the door ended before its screen was up: $(cat "$1/door.err")"
+    tries=$((tries + 1))
+    [ "$tries" -lt 300 ] || { kill "$door"; fail "no selection screen within 30 s"; }
+    sleep 0.1
+  done
+  printf '\033\033' >&3
+  status=0
+  wait "$door" || status=$?
+  door=""
+  exec 3>&-
+  [ "$status" -eq 0 ] || fail "the door ended with status $status: $(cat "$1/door.err")"
+  [ ! -s "$1/door.err" ] || fail "the door wrote to standard error: $(cat "$1/door.err")"
+  grep -q -a 'Tools that keep a PC running' "$1/caller.bytes" ||
+    fail "the caller did not see the example description of group 1"
+
+  report=$(cd / && RA="$1/bbs/RA" $as_bbs "$1/door/vanto-menu" --check 1) ||
+    fail "vanto-menu --check after the hand-back: $report"
+  expected='ok, record 2: type 1 (goto menu), data "FILEMENU /FG=1 /F=5"'
+  echo "$report" | sed -n 1p | grep -q -F "$expected" ||
+    fail "the node menu after Esc Esc: $(echo "$report" | sed -n 1p), not $expected"
+  say "the door handed back: $(echo "$report" | sed -n 1p | sed 's/.*: ok, //')"
+}
+
+for recipe in $recipes; do
+  dir=$walk/$recipe
+  mkdir "$dir"
+  say "the $recipe recipe, a BBS in $dir/bbs"
+  the_bbs "$dir"
+  steps "$recipe" "$dir"
+  case $recipe in
+    package)
+      ! package_installed || fail "vanto is installed here already: purge it first, or walk the source recipe alone"
+      package_state >"$walk/dpkg.before"
+      installed=yes
+      run_steps package "$dir"
+      check_install /usr "$dir/door"
+      hand_back "$dir"
+      package_restore "$walk/dpkg.before" || fail "apt-get purge vanto did not leave the machine as it was"
+      installed=no
+      say "apt-get purge vanto: no file of it left, the packages as they were" ;;
+    source)
+      [ ! -e "$dir/prefix" ] || fail "the prefix is not empty"
+      run_steps source "$dir"
+      check_install "$dir/prefix" "$dir/door"
+      hand_back "$dir" ;;
+    *) fail "no recipe $recipe: package or source" ;;
+  esac
+done
 rm -rf "$walk"
 say "done"

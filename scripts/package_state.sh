@@ -1,0 +1,34 @@
+# Sourced by the scripts that install the Debian package to try it (install_walk.sh,
+# check_package.sh): the packages dpkg holds before, and the machine brought back to
+# them afterwards.
+
+# package_installed: whether dpkg holds vanto in any state.
+package_installed() {
+  dpkg-query -W -f='${db:Status-Status}\n' vanto 2>/dev/null | grep -q -v -x not-installed
+}
+
+# package_state: every package dpkg holds, with its version and state, one a line.
+package_state() {
+  dpkg-query -W -f='${binary:Package} ${Version} ${db:Status-Status}\n' |
+    grep -v ' not-installed$' | LC_ALL=C sort
+}
+
+# package_restore <state>: purges vanto and every package its install brought along,
+# then checks that no file of vanto's is left and that dpkg holds what the state
+# (package_state's output, made before the install) lists. Says what differs.
+package_restore() {
+  vanto_files=$(dpkg-query -L vanto 2>/dev/null) || vanto_files=""
+  awk '{print $1}' "$1" | LC_ALL=C sort -u >"$1.names"
+  brought=$(package_state | awk '{print $1}' | LC_ALL=C sort -u | LC_ALL=C comm -13 "$1.names" -)
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get purge -y -qq $brought >/dev/null || return 1
+  left=""
+  for path in $vanto_files; do
+    [ -e "$path" ] || [ -L "$path" ] || continue
+    # A directory that another package holds too, such as /usr/bin, stays.
+    [ -d "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1 && continue
+    left="$left $path"
+  done
+  [ -z "$left" ] || { echo "left behind by the purge:$left"; return 1; }
+  package_state | diff "$1" - || { echo "the packages differ from before the install (above)"; return 1; }
+}
