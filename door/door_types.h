@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ struct DoorContext {
   IdleWatch idle;
   bool PanelBlank = false;
   bool StatsShown = false;
+  std::set<std::string> CutDescriptions;  // description files named as cut at their limit
 };
 
 }  // namespace vanto
