@@ -264,6 +264,14 @@ std::string EmptyCfgNotice(const Bbs&) {
   return "vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, so the "
          "numbers among them are 0 and the texts empty\n";
 }
+// Why a settings file is read error 100.
+std::function<std::string(const Bbs&)> PastLimit(const char* name, int values) {
+  return [name, values](const Bbs&) {
+    return "vanto: " + std::string(name) + ": its " + std::to_string(values) +
+           " values do not end within 65536 bytes, and a settings file is a few hundred: is it "
+           "a device, a pipe or another file?\n";
+  };
+}
 std::string MenuNameMissing(const Bbs& b) { return "\xFE Error - " + Menus(b) + ".MNU does not exist"; }
 std::string RootNodeMenuMissing(const Bbs&) { return "\xFE Error - \\VANTO-1.MNU does not exist"; }
 std::string NodeMenuFatal(const Bbs& b) { return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU"; }
@@ -306,24 +314,17 @@ TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
 // read within a bound that no real one reaches. A settings file past it is read error
 // 100, a backdrop or a description is cut there; standard error says which.
 TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
-  const auto past_limit = [](const char* name, int values) {
-    return [name, values](const Bbs&) {
-      return "vanto: " + std::string(name) + ": its " + std::to_string(values) +
-             " values do not end within 65536 bytes, and a settings file is a few hundred: is it "
-             "a device, a pipe or another file?\n";
-    };
-  };
   const std::vector<EndingCase> cases = {
       // Zeros for a menu directory: the root.
       {"CONFIG.RA", [](const Bbs& b) { return b.RaDir() / "CONFIG.RA"; }, Ends::Message,
        RootNodeMenuMissing},
       {"MODEM.RA", [](const Bbs& b) { return b.RaDir() / "MODEM.RA"; }, Ends::Local, nullptr},
-      // A caller of zeros is in group 0, area 0, and may enter no group.
+      // A caller of zeros stands in group 0, area 0, where ESC ESC hands back to.
       {"EXITINFO.BBS", [](const Bbs& b) { return b.NodeDir() / "EXITINFO.BBS"; }, Ends::Started,
        nullptr, 0, nullptr, "FILEMENU /FG=0 /F=0"},
       {"VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::FatalAtStart,
        [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
-       past_limit("VANTO.CFG", 14)},
+       PastLimit("VANTO.CFG", 14)},
       {"VANTO-1.MNU", [](const Bbs& b) { return b.NodeMenu(); }, Ends::FatalAtHandBack,
        NodeMenuFatal, 5},
       {"FILEMENU.MNU", [](const Bbs& b) { return b.MenuDir() / "FILEMENU.MNU"; }, Ends::Started,
@@ -332,7 +333,7 @@ TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
       {"FILES.RA", [](const Bbs& b) { return b.RaDir() / "FILES.RA"; }, Ends::Started, nullptr},
       {"VANTO.COL", [](const Bbs& b) { return b.HomeDir() / "VANTO.COL"; }, Ends::FatalAtStart,
        [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.COL"; }, 100,
-       past_limit("VANTO.COL", 16)},
+       PastLimit("VANTO.COL", 16)},
       {"VANTO.ANS", [](const Bbs& b) { return b.HomeDir() / "VANTO.ANS"; }, Ends::Started, nullptr,
        0,
        [](const Bbs& b) {
@@ -375,10 +376,7 @@ TEST(FaultFileKinds, AFedFifoIsReadWithinABound) {
   const EndingCase c = {
       "VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::FatalAtStart,
       [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
-      [](const Bbs&) {
-        return std::string("vanto: VANTO.CFG: its 14 values do not end within 65536 bytes, and a "
-                           "settings file is a few hundred: is it a device, a pipe or another file?\n");
-      }};
+      PastLimit("VANTO.CFG", 14)};
   RunEnding(c, [&writers](const fs::path& path) {
     fs::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
