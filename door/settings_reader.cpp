@@ -261,8 +261,9 @@ std::string ScanText(SettingsScanner& s) {
 void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style) {
   DoorSettings& d = door.settings;
   constexpr size_t kValues = 14;
+  constexpr bool kReportShort = true;
   const std::string path = door.paths.HomeDirectory + "VANTO.CFG";
-  ReadSettingsFile(door, path, style, kValues, true, [&d](auto number, auto text) {
+  ReadSettingsFile(door, path, style, kValues, kReportShort, [&d](auto number, auto text) {
     d.GroupPaneX = number();
     d.GroupPaneY = number();
     d.AreaPaneX = number();
@@ -290,9 +291,11 @@ void ReadColourTable(DoorContext& door) {
                       &t.AreaSelectedBg,  &t.AreaNormalFg,    &t.AreaNormalBg,
                       &t.AreaInactiveFg,  &t.AreaInactiveBg,  &t.StatsFg,
                       &t.StatsBg};
-  ReadSettingsFile(door, path, kDoorFileErrors, std::size(slots), false, [&slots](auto number, auto) {
-    for (uint8_t* slot : slots) *slot = number();
-  });
+  constexpr bool kReportShort = false;  // a short file makes its missing slots black, silently
+  ReadSettingsFile(door, path, kDoorFileErrors, std::size(slots), kReportShort,
+                   [&slots](auto number, auto) {
+                     for (uint8_t* slot : slots) *slot = number();
+                   });
 }
 
 }  // namespace vanto

@@ -61,7 +61,8 @@ std::optional<std::string> CutOffLine() {
   } else if (rows == kConsoleRows - 2) {
     cut = "rows 24 and 25 (the status bar: the caller, the node, security and time)";
   } else if (rows < kConsoleRows - 2) {
-    cut = "rows " + std::to_string(rows + 1) + " to 25 (the status bar with the caller and the node among them)";
+    cut = "rows " + std::to_string(rows + 1) +
+          " to 25 (the status bar with the caller and the node among them)";
   }
   if (columns < kConsoleColumns) {
     if (!cut.empty()) cut += " and ";
@@ -170,7 +171,6 @@ std::optional<std::string> NoDoorLine(const char* path, int error) {
   return head + "the socket is left from a door that has ended";
 }
 
-
 enum class Ending { DoorClosed, Detached, Signalled, Failed };
 
 // Copies keys to the door and its drawing to the terminal until one side ends.
@@ -211,8 +211,10 @@ Ending Relay(int door, LocalTerminal& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> answered = vanto::AnswerStandardOption(argc, argv, "vanto-console", kUsage))
+  if (std::optional<int> answered =
+          vanto::AnswerStandardOption(argc, argv, "vanto-console", kUsage)) {
     return *answered;
+  }
   if (argc != 2 || argv[1][0] == '\0') {
     WriteAll(STDERR_FILENO, kUsage);
     return 2;
@@ -223,7 +225,8 @@ int main(int argc, char** argv) {
     const int error = errno;
     WriteAll(STDERR_FILENO, std::string("vanto-console: cannot attach to ") + argv[1] + ": " +
                                 std::strerror(error) + "\n");
-    if (std::optional<std::string> line = NoDoorLine(argv[1], error)) WriteAll(STDERR_FILENO, *line + "\n");
+    if (std::optional<std::string> line = NoDoorLine(argv[1], error))
+      WriteAll(STDERR_FILENO, *line + "\n");
     return 1;
   }
   Ending ending;

@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
     WriteLine(STDOUT_FILENO, usage);
     return vanto::kMenuExitDone;
   }
-  if (parsed.command->version) return vanto::PrintOnStandardOutput(vanto::VersionText("vanto-menu"));
+  if (parsed.command->version)
+    return vanto::PrintOnStandardOutput(vanto::VersionText("vanto-menu"));
   const std::string home =
       vanto::DirectoryPart(vanto::ProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : ""));
   const vanto::MenuOutput output{[](std::string_view line) { WriteLine(STDOUT_FILENO, line); },

@@ -29,8 +29,10 @@ constexpr std::string_view kUsage =
 
 int main(int argc, char** argv) {
   // Any other arguments are not read, as ever.
-  if (std::optional<int> answered = vanto::AnswerStandardOption(argc, argv, "vantoidx", kUsage))
+  if (std::optional<int> answered =
+          vanto::AnswerStandardOption(argc, argv, "vantoidx", kUsage)) {
     return *answered;
+  }
   const std::string program = vanto::ProgramPath(argv[0] != nullptr ? argv[0] : "");
   const std::string home = vanto::DirectoryPart(program);
 

@@ -110,7 +110,8 @@ void ConsoleAttachment::Detach() {
   fd_ = -1;
 }
 
-ConsoleClientProcess::ConsoleClientProcess(const std::filesystem::path& socket, int rows, int columns)
+ConsoleClientProcess::ConsoleClientProcess(const std::filesystem::path& socket, int rows,
+                                           int columns)
     : screen_(rows, columns, ByteEncoding::Utf8) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);

@@ -56,7 +56,8 @@ class ConsoleAttachment {
 class ConsoleClientProcess {
  public:
   // In a terminal of rows by columns.
-  explicit ConsoleClientProcess(const std::filesystem::path& socket, int rows = 25, int columns = 80);
+  explicit ConsoleClientProcess(const std::filesystem::path& socket, int rows = 25,
+                                int columns = 80);
   ~ConsoleClientProcess();  // kills the client if it still runs
   ConsoleClientProcess(const ConsoleClientProcess&) = delete;
   ConsoleClientProcess& operator=(const ConsoleClientProcess&) = delete;

@@ -234,7 +234,8 @@ void RunEnding(const EndingCase& c, const std::function<void(const fs::path&)>& 
       if (c.check) c.check(door);
       door.SendCaller("\x1B\x1B");
       status = door.WaitExit(milliseconds{3000});
-      EXPECT_EQ(door.Stderr(), c.ends == Ends::FatalAtHandBack ? Utf8Line(c.message(fixture.bbs)) : notice);
+      EXPECT_EQ(door.Stderr(),
+                c.ends == Ends::FatalAtHandBack ? Utf8Line(c.message(fixture.bbs)) : notice);
       break;
     case Ends::Local:
       EXPECT_TRUE(door.WaitFor(Side::Sysop, "Uploads", milliseconds{5000})) << door.Dump();
@@ -274,7 +275,9 @@ std::function<std::string(const Bbs&)> PastLimit(const char* name, int values) {
 }
 std::string MenuNameMissing(const Bbs& b) { return "\xFE Error - " + Menus(b) + ".MNU does not exist"; }
 std::string RootNodeMenuMissing(const Bbs&) { return "\xFE Error - \\VANTO-1.MNU does not exist"; }
-std::string NodeMenuFatal(const Bbs& b) { return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU"; }
+std::string NodeMenuFatal(const Bbs& b) {
+  return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU";
+}
 
 // A FIFO in the place of a file holds no bytes the door could wait for: each reads as an
 // empty file does, and the door reaches the outcome an empty file gives without

@@ -193,7 +193,8 @@ std::vector<CutCase> Cases() {
     const auto notice = [](int lines) -> std::string {
       if (lines == 14) return "";
       if (lines == 13)
-        return "vanto: VANTO.CFG has 13 lines and the door reads 14: value 14 is missing, so it is 0\n";
+        return "vanto: VANTO.CFG has 13 lines and the door reads 14: value 14 is missing, so it "
+               "is 0\n";
       return "vanto: VANTO.CFG has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
              " and the door reads 14: values " + std::to_string(lines + 1) +
              " to 14 are missing, so the numbers among them are 0 and the texts empty\n";
