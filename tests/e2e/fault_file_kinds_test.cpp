@@ -265,6 +265,21 @@ std::string EmptyCfgNotice(const Bbs&) {
   return "vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, so the "
          "numbers among them are 0 and the texts empty\n";
 }
+// Where a case's file lies in the installation.
+std::function<fs::path(const Bbs&)> InRa(std::string name) {
+  return [name](const Bbs& b) { return b.RaDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InHome(std::string name) {
+  return [name](const Bbs& b) { return b.HomeDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InMenus(std::string name) {
+  return [name](const Bbs& b) { return b.MenuDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InNode(std::string name) {
+  return [name](const Bbs& b) { return b.NodeDir() / name; };
+}
+fs::path NodeMenuOf(const Bbs& b) { return b.NodeMenu(); }
+
 // Why a settings file is read error 100.
 std::function<std::string(const Bbs&)> PastLimit(const char* name, int values) {
   return [name, values](const Bbs&) {
@@ -284,24 +299,19 @@ std::string NodeMenuFatal(const Bbs& b) {
 // blocking. A FIFO as the node menu is no file the hand-back can replace.
 TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
   const std::vector<EndingCase> cases = {
-      {"CONFIG.RA", [](const Bbs& b) { return b.RaDir() / "CONFIG.RA"; }, Ends::Message,
-       RootNodeMenuMissing},
-      {"MODEM.RA", [](const Bbs& b) { return b.RaDir() / "MODEM.RA"; }, Ends::Local, nullptr},
-      {"EXITINFO.BBS", [](const Bbs& b) { return b.NodeDir() / "EXITINFO.BBS"; }, Ends::FatalAtStart,
+      {"CONFIG.RA", InRa("CONFIG.RA"), Ends::Message, RootNodeMenuMissing},
+      {"MODEM.RA", InRa("MODEM.RA"), Ends::Local, nullptr},
+      {"EXITINFO.BBS", InNode("EXITINFO.BBS"), Ends::FatalAtStart,
        Fixed("\xFE Error - File error 100 on EXITINFO.BBS"), 100},
-      {"VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::Message,
-       MenuNameMissing, 0, EmptyCfgNotice},
-      {"VANTO-1.MNU", [](const Bbs& b) { return b.NodeMenu(); }, Ends::FatalAtHandBack,
-       NodeMenuFatal, 5},
-      {"FILEMENU.MNU", [](const Bbs& b) { return b.MenuDir() / "FILEMENU.MNU"; }, Ends::Started,
-       nullptr},
-      {"FGROUPS.RA", [](const Bbs& b) { return b.RaDir() / "FGROUPS.RA"; }, Ends::Started, nullptr},
-      {"FILES.RA", [](const Bbs& b) { return b.RaDir() / "FILES.RA"; }, Ends::Started, nullptr},
-      {"VANTO.COL", [](const Bbs& b) { return b.HomeDir() / "VANTO.COL"; }, Ends::Started, nullptr},
-      {"VANTO.ANS", [](const Bbs& b) { return b.HomeDir() / "VANTO.ANS"; }, Ends::Started, nullptr},
-      {"VANTO.IDX", [](const Bbs& b) { return b.HomeDir() / "VANTO.IDX"; }, Ends::Started, nullptr},
-      {"DESCRIPT\\FG1.TXT", [](const Bbs& b) { return b.HomeDir() / "DESCRIPT" / "FG1.TXT"; },
-       Ends::Started, nullptr},
+      {"VANTO.CFG", InHome("VANTO.CFG"), Ends::Message, MenuNameMissing, 0, EmptyCfgNotice},
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
+      {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::Started, nullptr},
+      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
+      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr},
   };
   RunSideBySide(cases, [](const EndingCase& c) {
     SCOPED_TRACE(c.name);
@@ -319,26 +329,22 @@ TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
 TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
   const std::vector<EndingCase> cases = {
       // Zeros for a menu directory: the root.
-      {"CONFIG.RA", [](const Bbs& b) { return b.RaDir() / "CONFIG.RA"; }, Ends::Message,
-       RootNodeMenuMissing},
-      {"MODEM.RA", [](const Bbs& b) { return b.RaDir() / "MODEM.RA"; }, Ends::Local, nullptr},
+      {"CONFIG.RA", InRa("CONFIG.RA"), Ends::Message, RootNodeMenuMissing},
+      {"MODEM.RA", InRa("MODEM.RA"), Ends::Local, nullptr},
       // A caller of zeros stands in group 0, area 0, where ESC ESC hands back to.
-      {"EXITINFO.BBS", [](const Bbs& b) { return b.NodeDir() / "EXITINFO.BBS"; }, Ends::Started,
-       nullptr, 0, nullptr, "FILEMENU /FG=0 /F=0"},
-      {"VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::FatalAtStart,
+      {"EXITINFO.BBS", InNode("EXITINFO.BBS"), Ends::Started, nullptr, 0, nullptr,
+       "FILEMENU /FG=0 /F=0"},
+      {"VANTO.CFG", InHome("VANTO.CFG"), Ends::FatalAtStart,
        [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
        PastLimit("VANTO.CFG", 14)},
-      {"VANTO-1.MNU", [](const Bbs& b) { return b.NodeMenu(); }, Ends::FatalAtHandBack,
-       NodeMenuFatal, 5},
-      {"FILEMENU.MNU", [](const Bbs& b) { return b.MenuDir() / "FILEMENU.MNU"; }, Ends::Started,
-       nullptr},
-      {"FGROUPS.RA", [](const Bbs& b) { return b.RaDir() / "FGROUPS.RA"; }, Ends::Started, nullptr},
-      {"FILES.RA", [](const Bbs& b) { return b.RaDir() / "FILES.RA"; }, Ends::Started, nullptr},
-      {"VANTO.COL", [](const Bbs& b) { return b.HomeDir() / "VANTO.COL"; }, Ends::FatalAtStart,
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
+      {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::FatalAtStart,
        [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.COL"; }, 100,
        PastLimit("VANTO.COL", 16)},
-      {"VANTO.ANS", [](const Bbs& b) { return b.HomeDir() / "VANTO.ANS"; }, Ends::Started, nullptr,
-       0,
+      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr, 0,
        [](const Bbs& b) {
          return "vanto: " + Home(b) + "VANTO.ANS: cut at 8388608 bytes, more than any ANSI "
                 "backdrop holds: is it a device, a pipe or another file?\n";
@@ -349,10 +355,9 @@ TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
          EXPECT_GE(door.RawBytesReceived().size(), size_t{8} << 20);
          EXPECT_LT(door.RawBytesReceived().size(), (size_t{8} << 20) + 16384);
        }},
-      {"VANTO.IDX", [](const Bbs& b) { return b.HomeDir() / "VANTO.IDX"; }, Ends::Started, nullptr},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
       // Said once, though the group pane reads the file again each time it has the focus.
-      {"DESCRIPT\\FG1.TXT", [](const Bbs& b) { return b.HomeDir() / "DESCRIPT" / "FG1.TXT"; },
-       Ends::Started, nullptr, 0,
+      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr, 0,
        [](const Bbs& b) {
          return "vanto: " + Home(b) + "DESCRIPT\\FG1.TXT: cut at 65536 bytes before its five lines "
                 "ended: is it a device, a pipe or another file?\n";
