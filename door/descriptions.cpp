@@ -13,6 +13,9 @@ constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 constexpr uint8_t kEndOfText = 0x1A;  // Ctrl-Z
 constexpr uint32_t kReadBlock = 512;
+// Five lines of thirty characters, and a sysop's longer text of which they are the
+// start, stay far below this; a device or a pipe in the file's place is cut here.
+constexpr uint32_t kDescriptionFileLimit = 64 * 1024;
 
 }  // namespace
 
@@ -74,17 +77,20 @@ void ShowDescription(DoorContext& door, const std::string& path) {
   // exists ends the door.
   Platform& platform = door.platform;
   DosHandle handle = OpenOrDie(platform, kDoorFileErrors, path, OpenMode::ReadOnly);
+  LimitedFileRead file{platform, kDoorFileErrors, handle, path, kDescriptionFileLimit};
   DescriptionReader reader;
   std::vector<uint8_t> block(kReadBlock);
   while (!reader.done) {
-    uint32_t got = 0;
-    int error = platform.DosRead(handle, block.data(), kReadBlock, got);
-    if (error != dos::kOk) {
-      platform.DosClose(handle);
-      FatalFileError(platform, kDoorFileErrors, error, path);
-    }
+    const uint32_t got = file.Read(block.data(), kReadBlock);
     if (got == 0) break;
     reader.Feed(std::span<const uint8_t>(block.data(), got));
+  }
+  // Said once a run: the panel is drawn again at every key.
+  if (!reader.done && file.GoesOnPastLimit() && door.CutDescriptions.insert(path).second) {
+    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + path +
+                                   ": cut at " + std::to_string(kDescriptionFileLimit) +
+                                   " bytes before its five lines ended: is it a device, a "
+                                   "pipe or another file?");
   }
   for (uint8_t j = 1; j <= kDescriptionLines; ++j) {
     TermGotoXY(term, settings.DescriptionX, static_cast<uint8_t>(settings.DescriptionY + j));

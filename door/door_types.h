@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,7 @@ struct DoorContext {
   IdleWatch idle;
   bool PanelBlank = false;
   bool StatsShown = false;
+  std::set<std::string> CutDescriptions;  // description files named as cut at their limit
 };
 
 }  // namespace vanto

@@ -36,11 +36,11 @@ int HexValue(char c) {
   return -1;
 }
 
-// Streams a DOS file through the platform in blocks.
+// Streams a DOS file through the platform in blocks, within kSettingsFileLimit: a file
+// that goes on past it while values are still wanted is fatal error 100.
 struct DosByteStream {
-  Platform& platform;
-  DosHandle handle;
-  const std::string& path;
+  LimitedFileRead file;
+  std::string past_limit_detail;  // standard error's line for that error
   std::array<uint8_t, 512> buffer{};
   uint32_t length = 0;
   uint32_t position = 0;
@@ -49,48 +49,91 @@ struct DosByteStream {
   int Read() {
     if (position == length) {
       if (at_end) return -1;
-      uint32_t got = 0;
-      int error = platform.DosRead(handle, buffer.data(), static_cast<uint32_t>(buffer.size()), got);
-      if (error != dos::kOk) {
-        platform.DosClose(handle);
-        FatalFileError(platform, kDoorFileErrors, error, path);
-      }
-      if (got == 0) {
+      length = file.Read(buffer.data(), static_cast<uint32_t>(buffer.size()));
+      position = 0;
+      if (length == 0) {
         at_end = true;
+        if (file.GoesOnPastLimit()) {
+          file.platform.DosClose(file.handle);
+          FatalFileError(file.platform, file.style, dos::kReadError, file.path, past_limit_detail);
+        }
         return -1;
       }
-      length = got;
-      position = 0;
     }
     return buffer[position++];
   }
 };
 
+std::string FileName(const std::string& path) { return path.substr(DirectoryPart(path).size()); }
+
 // The line on standard error that says where a settings file holds a bad number.
-std::string BadNumberLine(const std::string& path, const ScannedNumber& scanned) {
-  const std::string name(path.substr(DirectoryPart(path).size()));
-  return "vanto: " + name + " line " + std::to_string(scanned.line) + ": \"" +
-         scanned.line_text + "\": the first word is not a number from 0 to 255";
+std::string BadNumberLine(const FileErrorStyle& style, const std::string& path,
+                          const ScannedNumber& scanned) {
+  return std::string(style.program) + ": " + FileName(path) + " line " +
+         std::to_string(scanned.line) + ": \"" + scanned.line_text +
+         "\": the first word is not a number from 0 to 255";
 }
 
+// Why a settings file is fatal error 100: it does not end where any settings file would.
+std::string PastLimitLine(const FileErrorStyle& style, const std::string& path, size_t values) {
+  return std::string(style.program) + ": " + FileName(path) + ": its " + std::to_string(values) +
+         " values do not end within " + std::to_string(kSettingsFileLimit) +
+         " bytes, and a settings file is a few hundred: is it a device, a pipe or another file?";
+}
+
+// For a VANTO.CFG that ends before its last value: what the door reads, and what it has.
+std::string ShortFileLine(const FileErrorStyle& style, const std::string& path, uint32_t lines,
+                          size_t values, size_t first_missing) {
+  std::string line = std::string(style.program) + ": " + FileName(path) + " has " +
+                     std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+                     " and the door reads " + std::to_string(values) + ": ";
+  if (first_missing == values) {
+    line += "value " + std::to_string(values) + " is missing, so it is 0";
+  } else {
+    line += "values " + std::to_string(first_missing) + " to " + std::to_string(values) +
+            " are missing, so the numbers among them are 0 and the texts empty";
+  }
+  // Each value takes at least a line; more lines than values found means skipped ones.
+  if (lines + 1 > first_missing) line += " (a number skips the empty lines before it)";
+  return line;
+}
+
+// Reads the values that fill asks for, by number() and text(); values is how many it
+// asks for, and a file that ends before the last is reported when report_short is set.
 template <typename Fill>
-void ReadSettingsFile(DoorContext& door, const std::string& path, Fill fill) {
+void ReadSettingsFile(DoorContext& door, const std::string& path, const FileErrorStyle& style,
+                      size_t values, bool report_short, Fill fill) {
   Platform& platform = door.platform;
-  DosHandle handle = OpenOrDie(platform, kDoorFileErrors, path, OpenMode::ReadOnly);
-  DosByteStream stream{platform, handle, path};
+  DosHandle handle = OpenOrDie(platform, style, path, OpenMode::ReadOnly);
+  DosByteStream stream{LimitedFileRead{platform, style, handle, path, kSettingsFileLimit},
+                       PastLimitLine(style, path, values)};
   SettingsScanner scanner{[&stream] { return stream.Read(); }};
+  size_t taken = 0;
+  size_t first_missing = 0;  // the first value the file ended before; 0: none
+  auto count = [&](bool missing) {
+    ++taken;
+    if (missing && first_missing == 0) first_missing = taken;
+  };
   auto number = [&]() -> uint8_t {
     ScannedNumber scanned = ScanNumber(scanner);
     if (!scanned.value) {
       platform.DosClose(handle);
-      FatalFileError(platform, kDoorFileErrors, dos::kMalformedNumber, path,
-                     BadNumberLine(path, scanned));
+      FatalFileError(platform, style, dos::kMalformedNumber, path,
+                     BadNumberLine(style, path, scanned));
     }
+    count(scanned.missing);
     return *scanned.value;
   };
-  auto text = [&] { return ScanText(scanner); };
+  auto text = [&] {
+    count(scanner.Peek() < 0);
+    return ScanText(scanner);
+  };
   fill(number, text);
-  CloseOrDie(platform, kDoorFileErrors, handle, path);
+  CloseOrDie(platform, style, handle, path);
+  if (report_short && first_missing != 0) {
+    platform.DosWriteStandardError(
+        ShortFileLine(style, path, scanner.LinesTaken(), values, first_missing));
+  }
 }
 
 // Keeps the first bytes of a line for a report, and one more to tell that it was cut.
@@ -121,6 +164,7 @@ int SettingsScanner::Next() {
   peeked = -2;
   if (c == kCr || (c == kLf && !after_cr)) ++line;
   after_cr = c == kCr;
+  mid_line = c != kCr && c != kLf;
   return c;
 }
 
@@ -174,6 +218,7 @@ ScannedNumber ScanNumber(SettingsScanner& s) {
   }
   if (s.Peek() < 0) {
     scanned.value = 0;
+    scanned.missing = true;
     return scanned;
   }
   const uint32_t line = s.line;
@@ -213,9 +258,12 @@ std::string ScanText(SettingsScanner& s) {
   }
 }
 
-void ReadDoorSettings(DoorContext& door) {
+void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style) {
   DoorSettings& d = door.settings;
-  ReadSettingsFile(door, door.paths.HomeDirectory + "VANTO.CFG", [&d](auto number, auto text) {
+  constexpr size_t kValues = 14;
+  constexpr bool kReportShort = true;
+  const std::string path = door.paths.HomeDirectory + "VANTO.CFG";
+  ReadSettingsFile(door, path, style, kValues, kReportShort, [&d](auto number, auto text) {
     d.GroupPaneX = number();
     d.GroupPaneY = number();
     d.AreaPaneX = number();
@@ -243,9 +291,11 @@ void ReadColourTable(DoorContext& door) {
                       &t.AreaSelectedBg,  &t.AreaNormalFg,    &t.AreaNormalBg,
                       &t.AreaInactiveFg,  &t.AreaInactiveBg,  &t.StatsFg,
                       &t.StatsBg};
-  ReadSettingsFile(door, path, [&slots](auto number, auto) {
-    for (uint8_t* slot : slots) *slot = number();
-  });
+  constexpr bool kReportShort = false;  // a short file makes its missing slots black, silently
+  ReadSettingsFile(door, path, kDoorFileErrors, std::size(slots), kReportShort,
+                   [&slots](auto number, auto) {
+                     for (uint8_t* slot : slots) *slot = number();
+                   });
 }
 
 }  // namespace vanto

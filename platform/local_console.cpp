@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,6 +35,14 @@ void WriteAll(int fd, std::string_view bytes) {
     if (n <= 0) return;
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+// Whether fd is the terminal the console draws on (standard output), under any name.
+bool IsDrawnTerminal(int fd) {
+  struct stat target {};
+  struct stat drawn {};
+  return isatty(fd) == 1 && fstat(fd, &target) == 0 && fstat(STDOUT_FILENO, &drawn) == 0 &&
+         S_ISCHR(target.st_mode) && target.st_rdev == drawn.st_rdev;
 }
 
 bool BlankCharacter(uint8_t character) { return character == ' ' || character == 0x00 || character == 0xFF; }
@@ -118,6 +127,7 @@ struct LocalConsole::Curses {
 LocalConsole::LocalConsole(LocalConsoleOptions options)
     : options_(std::move(options)),
       interactive_(options_.interactive),
+      messages_on_drawing_(interactive_ && IsDrawnTerminal(options_.message_fd)),
       last_draw_(std::chrono::steady_clock::now()) {}
 
 LocalConsole::~LocalConsole() {
@@ -220,7 +230,7 @@ void LocalConsole::Message(std::string_view line) {
 }
 
 void LocalConsole::Note(std::string_view line) {
-  if (interactive_) {
+  if (interactive_ && messages_on_drawing_) {
     queued_messages_.emplace_back(line);
   } else {
     WriteAll(options_.message_fd, MessageText(line));
@@ -234,6 +244,7 @@ void LocalConsole::SetMirror(ConsoleMirror mirror) { mirror_ = std::move(mirror)
 void LocalConsole::SetHeadless() {
   StopDrawing();
   interactive_ = false;
+  WriteQueuedMessages();  // in order before the lines that now go out at once
 }
 
 void LocalConsole::Redraw() {

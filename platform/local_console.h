@@ -2,7 +2,8 @@
 // output when the console is interactive, kept undrawn when it is headless. Drawing
 // starts at the first flush, so a run that stops before ever waiting leaves the
 // terminal alone; changes reach the terminal whenever the program waits and, while it
-// writes, at most every kDrawInterval. Messages are also kept for standard error.
+// writes, at most every kDrawInterval. Messages also go to the message descriptor: at
+// once, unless it is the very terminal drawn on, where they wait for the console to close.
 // A mirror, when one is set, is shown the picture at the same moments, drawn or not.
 #pragma once
 
@@ -44,8 +45,8 @@ class LocalConsole {
   void Changed();
   // Brings the terminal up to date now (the program is about to wait).
   void Flush();
-  // A message line: written at the cursor with CR LF and kept; a headless console
-  // writes it to the message descriptor at once, an interactive one after Close.
+  // A message line: written at the cursor with CR LF, and to the message descriptor: at
+  // once, or after Close when that is the terminal an interactive console draws on.
   void Message(std::string_view line);
   // A line for the message descriptor only, kept in order with the messages.
   void Note(std::string_view line);
@@ -53,7 +54,8 @@ class LocalConsole {
   bool CursorVisible() const { return cursor_visible_; }
   // From now on the mirror sees every flush, the last one at Close; empty to stop.
   void SetMirror(ConsoleMirror mirror);
-  // Headless for good: drawing ends (the terminal is the caller's, or gone).
+  // Headless for good: drawing ends (the terminal is the caller's, or gone) and the
+  // messages held for its end go out.
   void SetHeadless();
   bool Headless() const { return !interactive_; }
   // The terminal changed size or lost its picture: everything is drawn again.
@@ -73,6 +75,7 @@ class LocalConsole {
 
   LocalConsoleOptions options_;
   bool interactive_;
+  bool messages_on_drawing_;  // the message descriptor is the terminal drawn on
   bool closed_ = false;
   bool drawing_failed_ = false;
   ScreenModel screen_;

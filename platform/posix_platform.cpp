@@ -35,6 +35,30 @@ std::optional<std::string> HostEnvironment(const std::string& name) {
   return std::string(value);
 }
 
+// Whether any VANTO_PORT<n> gives a caller standard input and output. The console is
+// then headless from the start: standard output is the caller's terminal, and nothing
+// meant for the local console, a message from before the port is known included,
+// belongs there.
+bool AnyPortUsesStandardIo() {
+  constexpr std::string_view kPortVariable = "VANTO_PORT";
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable(*entry);
+    if (!variable.starts_with(kPortVariable)) continue;
+    const std::string_view digits =
+        variable.substr(kPortVariable.size(), variable.find('=') - kPortVariable.size());
+    if (digits.empty() || digits.size() > 5 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+      continue;
+    }
+    const unsigned long port = std::strtoul(std::string(digits).c_str(), nullptr, 10);
+    if (port <= 0xFFFF &&
+        FossilDriver::PortUsesStandardIo(HostEnvironment, static_cast<uint16_t>(port))) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
 bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
 
@@ -149,7 +173,8 @@ class PosixPlatform final : public Platform {
 
 LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {
   LocalConsoleOptions console;
-  console.interactive = options.drawn_console && isatty(STDOUT_FILENO) == 1;
+  console.interactive = options.drawn_console && isatty(STDOUT_FILENO) == 1 &&
+                        !(options.with_fossil && AnyPortUsesStandardIo());
   console.raw_keyboard = options.with_keyboard;
   console.message_fd = STDERR_FILENO;
   console.drawing_started = [&signals](std::string_view reset) { signals.SetFatalReset(reset); };

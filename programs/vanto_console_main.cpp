@@ -4,7 +4,9 @@
 // Ctrl-] detaches. The terminal gets its modes and screen back on every way out.
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,14 +14,19 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/raw_terminal_modes.h"
+#include "programs/standard_options.h"
 
 namespace {
 
 constexpr char kDetachKey = '\x1D';  // Ctrl-]
+// The door's console: 80 x 25 cells, its two bottom rows the sysop's status bar.
+constexpr int kConsoleColumns = 80;
+constexpr int kConsoleRows = 25;
 // The door's drawing begins with an escape sequence; a refusal is a plain line. The
 // full-screen mode is entered at the first escape, so a refusal stays readable.
 constexpr std::string_view kEnterFullScreen = "\x1B[?1049h";
@@ -37,6 +44,33 @@ bool WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<size_t>(n));
   }
   return true;
+}
+
+// When this terminal is smaller than the door's console: what of it is not shown.
+std::optional<std::string> CutOffLine() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return std::nullopt;
+  const int rows = size.ws_row;
+  const int columns = size.ws_col;
+  if (rows >= kConsoleRows && columns >= kConsoleColumns) return std::nullopt;
+  // Rows 24 and 25 are the status bar: the caller and the node, then security and time.
+  std::string cut;
+  if (rows == kConsoleRows - 1) {
+    cut = "row 25 (the status bar's security and time)";
+  } else if (rows == kConsoleRows - 2) {
+    cut = "rows 24 and 25 (the status bar: the caller, the node, security and time)";
+  } else if (rows < kConsoleRows - 2) {
+    cut = "rows " + std::to_string(rows + 1) +
+          " to 25 (the status bar with the caller and the node among them)";
+  }
+  if (columns < kConsoleColumns) {
+    if (!cut.empty()) cut += " and ";
+    cut += columns == kConsoleColumns - 1 ? "column 80"
+                                          : "columns " + std::to_string(columns + 1) + " to 80";
+  }
+  return "vanto-console: this terminal is " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ", the door's console 80 x 25: " + cut + " will not be shown";
 }
 
 // The local terminal, raw while attached, put back by the destructor whatever the way out.
@@ -61,6 +95,9 @@ class LocalTerminal {
   bool Show(std::string_view bytes) {
     if (!drawn_ && bytes.find('\x1B') != std::string_view::npos) {
       drawn_ = true;
+      // The door took this terminal: what of its console does not fit is said now, and
+      // stays readable in the terminal after the full-screen mode.
+      if (std::optional<std::string> line = CutOffLine()) WriteAll(STDERR_FILENO, *line + "\n");
       if (isatty(STDOUT_FILENO) == 1) {
         if (!WriteAll(STDOUT_FILENO, kEnterFullScreen)) return false;
         full_screen_ = true;
@@ -115,8 +152,24 @@ constexpr std::string_view kUsage =
     "on the socket its VANTO_CONSOLE names: the door's screen is shown here, and keys\n"
     "go to the door as keys of its local keyboard. Ctrl-] detaches; the door and its\n"
     "caller go on.\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
     "Exit status: 0 detached or the door ended, 1 no door took this terminal or the\n"
-    "connection failed, 2 this text, 128+n ended by signal n.\n";
+    "connection failed, 2 no socket given (this text then goes to standard error),\n"
+    "128+n ended by signal n.\n";
+
+// After "cannot attach": why no door answered, when the socket says so.
+std::optional<std::string> NoDoorLine(const char* path, int error) {
+  const std::string head = std::string("vanto-console: no door is serving ") + path + ": ";
+  if (error == ENOENT) {
+    return head + "a door started with VANTO_CONSOLE=" + path +
+           " makes the socket while it runs and removes it when it ends";
+  }
+  if (error != ECONNREFUSED) return std::nullopt;
+  struct stat status {};
+  if (stat(path, &status) == 0 && !S_ISSOCK(status.st_mode)) return head + "it is not a socket";
+  return head + "the socket is left from a door that has ended";
+}
 
 enum class Ending { DoorClosed, Detached, Signalled, Failed };
 
@@ -158,15 +211,22 @@ Ending Relay(int door, LocalTerminal& terminal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || argv[1][0] == '\0' || std::string_view(argv[1]) == "--help") {
+  if (std::optional<int> answered =
+          vanto::AnswerStandardOption(argc, argv, "vanto-console", kUsage)) {
+    return *answered;
+  }
+  if (argc != 2 || argv[1][0] == '\0') {
     WriteAll(STDERR_FILENO, kUsage);
     return 2;
   }
   InstallSignals();
   int door = Connect(argv[1]);
   if (door < 0) {
+    const int error = errno;
     WriteAll(STDERR_FILENO, std::string("vanto-console: cannot attach to ") + argv[1] + ": " +
-                                std::strerror(errno) + "\n");
+                                std::strerror(error) + "\n");
+    if (std::optional<std::string> line = NoDoorLine(argv[1], error))
+      WriteAll(STDERR_FILENO, *line + "\n");
     return 1;
   }
   Ending ending;

@@ -1,13 +1,39 @@
 // The door: vanto <node> [<any>]. Started by the BBS for one caller on one node.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/startup.h"
 #include "platform/posix_platform.h"
 #include "platform/program_exit.h"
+#include "programs/standard_options.h"
+
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vanto <node> [<any>]\n"
+    "The area selection door for RA. The BBS starts it for one caller on one node, in the\n"
+    "node's directory (which holds EXITINFO.BBS), with the node number, decimal or $ and\n"
+    "hexadecimal digits; any second argument selects message areas instead of file areas.\n"
+    "The caller's choice goes back to the BBS in the node menu VANTO-<node>.MNU.\n"
+    "RA's files are found in the directory that RA names; the door's own (VANTO.CFG,\n"
+    "VANTO.COL, VANTO.ANS, VANTO.IDX, DESCRIPT/) in the directory of this program, or of\n"
+    "the symlink it was started as.\n"
+    "Environment: RA, VANTO_DRIVE_<X>, VANTO_PORT<n>, VANTO_CHARSET<n>, VANTO_HANDBACK,\n"
+    "VANTO_IDLE_LIMIT, VANTO_CONSOLE (see vanto(1)).\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "Exit status: 0 after a hand-back, a failed start-up test, a lost carrier or a run\n"
+    "with nobody there; the DOS error number of a fatal file error (2, 3, 5, 100, 101,\n"
+    "106); 128+n ended by signal n.\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (std::optional<int> answered = vanto::AnswerStandardOption(argc, argv, "vanto", kUsage))
+    return *answered;
   std::vector<std::string> arguments(argv, argv + argc);
   if (!arguments.empty()) arguments[0] = vanto::ProgramPath(argv[0]);
   int status = 0;

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/posix_platform.h"
 #include "platform/program_exit.h"
+#include "programs/standard_options.h"
 #include "setup/menu_program.h"
 #include "terminal/dos_file.h"
 
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     WriteLine(STDOUT_FILENO, usage);
     return vanto::kMenuExitDone;
   }
+  if (parsed.command->version)
+    return vanto::PrintOnStandardOutput(vanto::VersionText("vanto-menu"));
   const std::string home =
       vanto::DirectoryPart(vanto::ProgramPath(argc > 0 && argv[0] != nullptr ? argv[0] : ""));
   const vanto::MenuOutput output{[](std::string_view line) { WriteLine(STDOUT_FILENO, line); },

@@ -1,13 +1,38 @@
 // VANTOIDX: indexes RA's file database into VANTO.IDX beside the program.
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "indexer/indexer.h"
 #include "platform/posix_platform.h"
 #include "platform/program_exit.h"
+#include "programs/standard_options.h"
 #include "terminal/dos_file.h"
 
-int main(int /*argc*/, char** argv) {
+namespace {
+
+constexpr std::string_view kUsage =
+    "usage: vantoidx\n"
+    "Totals RA's file database into VANTO.IDX beside this program (or the symlink it was\n"
+    "started as), for the door's statistics line: the files and bytes of every file area,\n"
+    "from the header files HDR/FDB<n>.HDR in the file base that CONFIG.RA names, in the\n"
+    "directory that RA names. It takes no arguments; run it whenever the file base\n"
+    "changes.\n"
+    "Environment: RA, VANTO_DRIVE_<X> (see vantoidx(1)).\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n"
+    "Exit status: 0, after a failed check too; the DOS error number of a fatal file error;\n"
+    "128+n ended by signal n.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Any other arguments are not read, as ever.
+  if (std::optional<int> answered =
+          vanto::AnswerStandardOption(argc, argv, "vantoidx", kUsage)) {
+    return *answered;
+  }
   const std::string program = vanto::ProgramPath(argv[0] != nullptr ? argv[0] : "");
   const std::string home = vanto::DirectoryPart(program);
 

@@ -5,6 +5,9 @@
 # shows what the door handed back: the node menu's second record as the BBS reads it.
 #   scripts/demo.sh              the door in this terminal, local caller
 #   scripts/demo.sh --caller     the door waits for a caller: telnet localhost 2323
+#     (the telnet client is inetutils-telnet: installed here as root, else named). The
+#     door sends CP437; for a UTF-8 terminal run VANTO_CHARSET0=utf8 sh scripts/demo.sh
+#     --caller, or call through luit: luit -encoding 'CP 437' telnet localhost 2323
 # VANTO_BUILD_ROOT and VANTO_JOBS as for scripts/demo_bbs.sh.
 set -eu
 cd "$(dirname "$0")/.."
@@ -12,9 +15,26 @@ sh scripts/ensure_packages.sh
 . scripts/demo_bbs.sh
 demo_bbs demo-bbs "${1:-}" listen_for_caller
 
+# The caller needs a telnet client, on this machine or another.
+caller_client() {
+  command -v telnet >/dev/null 2>&1 && return 0
+  if [ "$(id -u)" = 0 ]; then
+    echo "Installing the telnet client: inetutils-telnet" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq inetutils-telnet >/dev/null && return 0
+  fi
+  echo "No telnet client here: sudo apt-get install -y inetutils-telnet" >&2
+}
+
 cd "$demo/NODE1"
 status=0
 if [ "${1:-}" = "--caller" ]; then
+  caller_client
+  if [ "${VANTO_CHARSET0:-}" != utf8 ]; then
+    echo "The door sends CP437. From a UTF-8 terminal call with" >&2
+    echo "  luit -encoding 'CP 437' telnet localhost 2323" >&2
+    echo "or run the demo as VANTO_CHARSET0=utf8 sh scripts/demo.sh --caller" >&2
+  fi
   "$build/demo/listen_for_caller" 2323 "$demo/DOOR/vanto" 1 || status=$?
 else
   "$demo/DOOR/vanto" 1 || status=$?

@@ -27,12 +27,15 @@ const std::string_view kMenuUsage =
     "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
     "                 directory of this program or of the symlink it was started as)\n"
     "  --help         this text\n"
+    "  --version      the program's version\n"
     "Exit status: 0 done, 1 a menu left as it was, a check that failed or a file\n"
     "error, 2 a command line that is not one of the above.\n";
 
 namespace {
 
 constexpr std::string_view kPrefix = "vanto-menu: ";
+// The door's reader of VANTO.CFG reports in this program's name.
+constexpr FileErrorStyle kMenuFileErrors{kPrefix, "file error", "on", "vanto-menu"};
 
 bool ParseNodes(const std::string& word, std::vector<uint16_t>& nodes) {
   size_t dash = word.find('-', 1);
@@ -153,9 +156,9 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
   DoorContext door(platform);
   door.paths.HomeDirectory = home;
   try {
-    ReadDoorSettings(door);
+    ReadDoorSettings(door, kMenuFileErrors);
   } catch (const ProgramExit& exit) {
-    // The door's own report is already on standard error; a signal passes on.
+    // The reader's report is already on standard error; a signal passes on.
     if (exit.status > 128) throw;
     output.out("VANTO.CFG: " + Named(platform, cfg) + " cannot be read");
     return false;
@@ -211,6 +214,8 @@ ParsedMenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
     std::string text;
     if (word == "--help") {
       command.help = true;
+    } else if (word == "--version") {
+      command.version = true;
     } else if (word == "--force") {
       command.force = true;
     } else if (word == "--check") {
@@ -232,7 +237,7 @@ ParsedMenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
       return fail("not a node number or range of nodes (0 to 65535): " + word);
     }
   }
-  if (command.help) return {command, {}};
+  if (command.help || command.version) return {command, {}};
   if (command.nodes.empty()) return fail("no node given");
   if (command.check && (command.force || back_given))
     return fail("--check writes nothing: --force and --back do not go with it");

@@ -27,6 +27,7 @@ struct MenuCommand {
   bool check = false;
   bool lower_case = false;
   bool help = false;
+  bool version = false;
   std::optional<std::string> door_directory;  // --door; else the program's directory
 };
 

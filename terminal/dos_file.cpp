@@ -75,6 +75,31 @@ void CloseOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handl
   if (error != dos::kOk) FatalFileError(platform, style, error, path);
 }
 
+uint32_t LimitedFileRead::Read(uint8_t* buffer, uint32_t count) {
+  const uint32_t wanted = std::min(count, limit - taken);
+  if (wanted == 0) return 0;
+  uint32_t got = 0;
+  const int error = platform.DosRead(handle, buffer, wanted, got);
+  if (error != dos::kOk) {
+    platform.DosClose(handle);
+    FatalFileError(platform, style, error, path);
+  }
+  taken += got;
+  return got;
+}
+
+bool LimitedFileRead::GoesOnPastLimit() {
+  if (taken < limit) return false;
+  uint8_t probe = 0;
+  uint32_t got = 0;
+  const int error = platform.DosRead(handle, &probe, 1, got);
+  if (error != dos::kOk) {
+    platform.DosClose(handle);
+    FatalFileError(platform, style, error, path);
+  }
+  return got > 0;
+}
+
 std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
                                     const std::string& path, uint32_t max_bytes,
                                     OpenMode mode) {

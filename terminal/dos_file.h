@@ -62,4 +62,22 @@ void SeekOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle
 void CloseOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
                 const std::string& path);
 
+// Reads an open file of a kind whose size is bounded: at most limit bytes in all, so a
+// device or a pipe in its place (/dev/zero, a FIFO that is fed) cannot keep the program
+// reading. A read error is fatal, the file closed first.
+struct LimitedFileRead {
+  Platform& platform;
+  const FileErrorStyle& style;
+  DosHandle handle;
+  const std::string& path;
+  uint32_t limit;
+  uint32_t taken = 0;
+
+  // Up to count bytes into buffer; 0 at the end of the file and once limit bytes are taken.
+  uint32_t Read(uint8_t* buffer, uint32_t count);
+  // Once limit bytes are taken: whether the file holds more (one byte more is read to
+  // tell). False before.
+  bool GoesOnPastLimit();
+};
+
 }  // namespace vanto

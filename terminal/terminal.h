@@ -44,9 +44,13 @@ void TermSetForeground(Terminal& term, uint8_t fg);
 void TermSetBackground(Terminal& term, uint8_t bg);
 void TermClearScreen(Terminal& term);
 void TermClearEol(Terminal& term);
-// Copies a file to CON and the caller; a file that cannot be opened is skipped.
-// Fatal-error reports use the door's prefix.
-void TermShowAnsiFile(Terminal& term, const std::string& path);
+// An ANSI backdrop with animation runs to a few MB; no real one comes near this, so a
+// device or a pipe in its place is cut here instead of streaming to the caller for ever.
+inline constexpr uint32_t kAnsiFileLimit = 8 * 1024 * 1024;
+// Copies a file to CON and the caller, at most limit bytes of it; past that, standard
+// error says it was cut. A file that cannot be opened is skipped. Fatal-error reports
+// use the door's prefix.
+void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit = kAnsiFileLimit);
 
 // FOSSIL requests (interrupt 14h through Platform::FossilInterrupt).
 bool FossilInit(Terminal& term, uint8_t port, uint16_t speed);

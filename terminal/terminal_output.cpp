@@ -102,20 +102,16 @@ void TermClearEol(Terminal& term) {
   Deliver(term, [&term] { term.platform.VideoClearEol(); }, "\x1B[K");
 }
 
-void TermShowAnsiFile(Terminal& term, const std::string& path) {
+void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   Platform& platform = term.platform;
   DosHandle handle = -1;
   // Opened with read and write access, as FileExists tests a file: what it would call
   // absent is not shown either.
   if (platform.DosOpen(path, OpenMode::ReadWrite, handle) != dos::kOk) return;
+  LimitedFileRead file{platform, kDoorFileErrors, handle, path, limit};
   uint8_t block[kAnsiFileBlock];
   for (;;) {
-    uint32_t got = 0;
-    int error = platform.DosRead(handle, block, kAnsiFileBlock, got);
-    if (error != dos::kOk) {
-      platform.DosClose(handle);
-      FatalFileError(platform, kDoorFileErrors, error, path);
-    }
+    const uint32_t got = file.Read(block, kAnsiFileBlock);
     if (got == 0) break;
     // Byte by byte, so the local ANSI driver and the caller see the file in step.
     for (uint32_t i = 0; i < got; ++i) {
@@ -127,6 +123,12 @@ void TermShowAnsiFile(Terminal& term, const std::string& path) {
             term.CallerColoursKnown = false;  // the file's own colour sequences
           });
     }
+  }
+  if (file.GoesOnPastLimit()) {
+    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + path +
+                                   ": cut at " + std::to_string(limit) +
+                                   " bytes, more than any ANSI backdrop holds: is it a device, "
+                                   "a pipe or another file?");
   }
   CloseOrDie(platform, kDoorFileErrors, handle, path);
 }

@@ -218,5 +218,21 @@ TEST_F(DescriptionsTest, OpenFailureIsFatal) {
   EXPECT_NE(platform.messages[0].find("MISSING.TXT"), std::string::npos);
 }
 
+// A description is read within 64 KiB: a file of that many bytes and no line end is
+// shown, one of a byte more is cut there too, and standard error says so once a run.
+TEST_F(DescriptionsTest, ReadWithinItsBoundAndACutIsSaidOnce) {
+  WriteDescription("FG3.TXT", std::string(65536, 'a'));
+  WriteDescription("FG5.TXT", std::string(65537, 'b'));
+  ShowDescription(s.door, Path("FG3.TXT"));
+  EXPECT_EQ(platform.Row(16).substr(1, 30), std::string(30, 'a'));
+  EXPECT_TRUE(platform.standard_error.empty());
+  for (int shown = 0; shown < 2; ++shown) ShowDescription(s.door, Path("FG5.TXT"));
+  EXPECT_EQ(platform.Row(16).substr(1, 30), std::string(30, 'b'));
+  EXPECT_EQ(platform.standard_error,
+            std::vector<std::string>{"vanto: " + Path("FG5.TXT") +
+                                     ": cut at 65536 bytes before its five lines ended: is it a "
+                                     "device, a pipe or another file?"});
+}
+
 }  // namespace
 }  // namespace vanto::testing

@@ -171,5 +171,82 @@ TEST_F(SettingsFiles, MalformedNumberIsFatal106NamingTheFileAndTheLine) {
   }
 }
 
+// A VANTO.CFG that ends before its 14th value is read as it stands; standard error says
+// how many lines it has. VANTO.COL, whose missing slots are black, stays silent.
+TEST_F(SettingsFiles, AShortCfgIsNamedOnStandardError) {
+  const std::string thirteen =
+      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nFILES\r\nMSGS\r\n11\r\n12\r\n$FILES\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"4 lines", "1\r\n2\r\n3\r\n4\r\n",
+       {"vanto: VANTO.CFG has 4 lines and the door reads 14: values 5 to 14 are missing, so the "
+        "numbers among them are 0 and the texts empty"}},
+      {"13 lines", thirteen,
+       {"vanto: VANTO.CFG has 13 lines and the door reads 14: value 14 is missing, so it is 0"}},
+      {"empty", "",
+       {"vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, so the "
+        "numbers among them are 0 and the texts empty"}},
+      {"one line without its end", "7",
+       {"vanto: VANTO.CFG has 1 line and the door reads 14: values 2 to 14 are missing, so the "
+        "numbers among them are 0 and the texts empty"}},
+      {"an empty line moves the values down", "\r\n5\r\n6\r\n",
+       {"vanto: VANTO.CFG has 3 lines and the door reads 14: values 3 to 14 are missing, so the "
+        "numbers among them are 0 and the texts empty (a number skips the empty lines before it)"}},
+      {"14 lines, the last without its end", thirteen + "38", {}},
+      {"14 lines and a remark after them", thirteen + "38\r\nremark\r\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform p;
+    DoorContext d{p};
+    d.paths.HomeDirectory = door.paths.HomeDirectory;
+    Cfg(c.text);
+    ReadDoorSettings(d);
+    EXPECT_EQ(p.standard_error, c.lines);
+    EXPECT_TRUE(p.messages.empty());
+  }
+  Col("15\r\n0\r\n");
+  ReadColourTable(door);
+  EXPECT_TRUE(platform.standard_error.empty());
+}
+
+// The values must end within kSettingsFileLimit bytes: a file of exactly that many is
+// read, one byte more that the values still need is read error 100.
+TEST_F(SettingsFiles, ValuesPastTheBoundAreReadError100) {
+  const std::string values =
+      "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\nFILES\r\nMSGS\r\n11\r\n12\r\n$FILES\r\n38\r\n";
+  for (size_t extra : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(extra);
+    FakePlatform p;
+    DoorContext d{p};
+    d.paths.HomeDirectory = door.paths.HomeDirectory;
+    // Blank lines before the first number, which skips them.
+    Cfg(std::string(kSettingsFileLimit - values.size() + extra, '\n') + values);
+    int status = 0;
+    try {
+      ReadDoorSettings(d);
+    } catch (const ProgramExit& exit) {
+      status = exit.status;
+    }
+    if (extra == 0) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(d.settings.StatsWidth, 38);
+      EXPECT_TRUE(p.messages.empty());
+      continue;
+    }
+    EXPECT_EQ(status, 100);
+    EXPECT_EQ(p.messages, std::vector<std::string>{"\xFE Error - File error 100 on " +
+                                                   d.paths.HomeDirectory + "VANTO.CFG"});
+    EXPECT_EQ(p.standard_error,
+              std::vector<std::string>{
+                  "vanto: VANTO.CFG: its 14 values do not end within 65536 bytes, and a settings "
+                  "file is a few hundred: is it a device, a pipe or another file?"});
+  }
+}
+
 }  // namespace
 }  // namespace vanto::testing

@@ -127,5 +127,44 @@ TEST(ConsoleClient, AClientTurnedAwaySaysWhy) {
   EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
 }
 
+// A terminal smaller than the console: one line says what is not shown, before the
+// full-screen mode, so that it stays readable after it.
+TEST(ConsoleClient, ASmallTerminalIsToldWhatIsCutOff) {
+  const struct {
+    int rows, columns;
+    std::string line;  // empty: none
+  } cases[] = {
+      {25, 80, ""},
+      {24, 80,
+       "vanto-console: this terminal is 80 x 24, the door's console 80 x 25: row 25 (the status "
+       "bar's security and time) will not be shown"},
+      {23, 80,
+       "vanto-console: this terminal is 80 x 23, the door's console 80 x 25: rows 24 and 25 (the "
+       "status bar: the caller, the node, security and time) will not be shown"},
+      {20, 79,
+       "vanto-console: this terminal is 79 x 20, the door's console 80 x 25: rows 21 to 25 (the "
+       "status bar with the caller and the node among them) and column 80 will not be shown"},
+      {30, 60,
+       "vanto-console: this terminal is 60 x 30, the door's console 80 x 25: columns 61 to 80 "
+       "will not be shown"},
+  };
+  E2eBbs fixture;
+  const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
+  DoorSession door(fixture.bbs, Served(socket));
+  ASSERT_TRUE(WaitForSocket(door, socket)) << door.Dump();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ConsoleClientProcess client(socket, c.rows, c.columns);
+    ASSERT_TRUE(ClientShows(door, client, "Uploads")) << client.Bytes();
+    const std::string before = client.Bytes().substr(0, client.Bytes().find(kEnterFullScreen));
+    EXPECT_EQ(before, c.line.empty() ? "" : c.line + "\r\n");
+    client.Type("\x1D");
+    ASSERT_TRUE(ClientEnds(door, client)) << client.Bytes();
+    EXPECT_EQ(client.Status(), 0);
+  }
+  door.SendCaller("\x1B\x1B");
+  EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
+}
+
 }  // namespace
 }  // namespace vanto::e2e

@@ -110,11 +110,12 @@ void ConsoleAttachment::Detach() {
   fd_ = -1;
 }
 
-ConsoleClientProcess::ConsoleClientProcess(const std::filesystem::path& socket)
-    : screen_(25, 80, ByteEncoding::Utf8) {
+ConsoleClientProcess::ConsoleClientProcess(const std::filesystem::path& socket, int rows,
+                                           int columns)
+    : screen_(rows, columns, ByteEncoding::Utf8) {
   winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);

@@ -55,7 +55,9 @@ class ConsoleAttachment {
 // vanto-console <socket> in a pty that stands for the sysop's terminal.
 class ConsoleClientProcess {
  public:
-  explicit ConsoleClientProcess(const std::filesystem::path& socket);
+  // In a terminal of rows by columns.
+  explicit ConsoleClientProcess(const std::filesystem::path& socket, int rows = 25,
+                                int columns = 80);
   ~ConsoleClientProcess();  // kills the client if it still runs
   ConsoleClientProcess(const ConsoleClientProcess&) = delete;
   ConsoleClientProcess& operator=(const ConsoleClientProcess&) = delete;

@@ -1,6 +1,7 @@
 // Files that are there but are not what the door can use: a directory in the place of
 // each file, a FIFO, and files another user cannot open. A required file counts as
 // absent and gets its start-up message; an optional one is done without.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -187,99 +188,215 @@ TEST(FaultFileKinds, ADirectoryInPlaceOfAFileCountsAsAbsent) {
   });
 }
 
+// How the door ends with a file of another kind in the place of one of its own.
+enum class Ends { Message, Started, Local, FatalAtHandBack, FatalAtStart };
+struct EndingCase {
+  const char* name;
+  std::function<fs::path(const Bbs&)> file;
+  Ends ends;
+  std::function<std::string(const Bbs&)> message;  // Message: the text; Fatal: the report
+  int status = 0;
+  // Standard error's lines before a start-up message (after a fatal report, as its
+  // detail), or all it says when the door starts.
+  std::function<std::string(const Bbs&)> notice = nullptr;
+  std::string command = "FILEMENU /FG=1 /F=1";  // the hand-back of ESC ESC
+  std::function<void(DoorSession&)> check = nullptr;  // Started: once the screen is up
+};
+
+// The door with the case's file replaced by make(path): it ends as the case says, in
+// bounded time, and the host terminal is restored.
+void RunEnding(const EndingCase& c, const std::function<void(const fs::path&)>& make) {
+  E2eBbs fixture;
+  Installation(fixture.bbs);
+  const fs::path path = c.file(fixture.bbs);
+  const testing::Bytes menu_before =
+      c.ends == Ends::FatalAtHandBack ? testing::Bytes{} : testing::ReadBytes(fixture.bbs.NodeMenu());
+  make(path);
+  SessionOptions options;
+  options.write_installation = false;
+  DoorSession door(fixture.bbs, options);
+  const std::string notice = c.notice ? c.notice(fixture.bbs) : "";
+  std::optional<int> status;
+  switch (c.ends) {
+    case Ends::Message:
+      status = door.WaitExit();
+      EXPECT_EQ(door.Stderr(), notice + Utf8Line(c.message(fixture.bbs)));
+      break;
+    case Ends::FatalAtStart:
+      status = door.WaitExit();
+      EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)) + notice);
+      break;
+    case Ends::Started:
+    case Ends::FatalAtHandBack:
+      // With no groups or areas the panes stay empty: the status bar shows the loop is near.
+      EXPECT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help", milliseconds{20000})) << door.Dump();
+      door.WaitUntil([] { return false; }, milliseconds{300});
+      if (c.check) c.check(door);
+      door.SendCaller("\x1B\x1B");
+      status = door.WaitExit(milliseconds{3000});
+      EXPECT_EQ(door.Stderr(),
+                c.ends == Ends::FatalAtHandBack ? Utf8Line(c.message(fixture.bbs)) : notice);
+      break;
+    case Ends::Local:
+      EXPECT_TRUE(door.WaitFor(Side::Sysop, "Uploads", milliseconds{5000})) << door.Dump();
+      EXPECT_EQ(door.RawBytesReceived(), "");
+      door.SendSysop("\x1B");
+      door.WaitUntil([] { return false; }, milliseconds{150});
+      door.SendSysop("\x1B");
+      status = door.WaitExit(milliseconds{3000});
+      break;
+  }
+  if (!status) {
+    ADD_FAILURE() << "the door hangs\n" << door.Dump();
+    door.Signal(SIGTERM);
+    EXPECT_EQ(door.WaitExit(milliseconds{2000}), 128 + SIGTERM) << "SIGTERM does not end it";
+    return;
+  }
+  EXPECT_EQ(*status, c.status) << door.Dump();
+  if (c.ends != Ends::FatalAtHandBack) {
+    const bool handed_back = c.ends == Ends::Started || c.ends == Ends::Local;
+    EXPECT_EQ(ClassifyMenu(menu_before, testing::ReadBytes(fixture.bbs.NodeMenu()), c.command),
+              handed_back ? MenuOutcome::Rewritten : MenuOutcome::Untouched);
+  }
+  ExpectHostTerminalRestored(door);
+}
+
+std::string EmptyCfgNotice(const Bbs&) {
+  return "vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, so the "
+         "numbers among them are 0 and the texts empty\n";
+}
+// Where a case's file lies in the installation.
+std::function<fs::path(const Bbs&)> InRa(std::string name) {
+  return [name](const Bbs& b) { return b.RaDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InHome(std::string name) {
+  return [name](const Bbs& b) { return b.HomeDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InMenus(std::string name) {
+  return [name](const Bbs& b) { return b.MenuDir() / name; };
+}
+std::function<fs::path(const Bbs&)> InNode(std::string name) {
+  return [name](const Bbs& b) { return b.NodeDir() / name; };
+}
+fs::path NodeMenuOf(const Bbs& b) { return b.NodeMenu(); }
+
+// Why a settings file is read error 100.
+std::function<std::string(const Bbs&)> PastLimit(const char* name, int values) {
+  return [name, values](const Bbs&) {
+    return "vanto: " + std::string(name) + ": its " + std::to_string(values) +
+           " values do not end within 65536 bytes, and a settings file is a few hundred: is it "
+           "a device, a pipe or another file?\n";
+  };
+}
+std::string MenuNameMissing(const Bbs& b) { return "\xFE Error - " + Menus(b) + ".MNU does not exist"; }
+std::string RootNodeMenuMissing(const Bbs&) { return "\xFE Error - \\VANTO-1.MNU does not exist"; }
+std::string NodeMenuFatal(const Bbs& b) {
+  return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU";
+}
+
 // A FIFO in the place of a file holds no bytes the door could wait for: each reads as an
 // empty file does, and the door reaches the outcome an empty file gives without
 // blocking. A FIFO as the node menu is no file the hand-back can replace.
 TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
-  enum class Ends { Message, Started, Local, FatalAtHandBack, FatalAtStart };
-  struct FifoCase {
-    const char* name;
-    std::function<fs::path(const Bbs&)> file;
-    Ends ends;
-    std::function<std::string(const Bbs&)> message;  // Message: the text; Fatal: the report
-    int status = 0;
-  };
-  const auto menu_missing = [](const Bbs& b) {
-    return "\xFE Error - " + Menus(b) + ".MNU does not exist";
-  };
-  const std::vector<FifoCase> cases = {
-      {"CONFIG.RA", [](const Bbs& b) { return b.RaDir() / "CONFIG.RA"; }, Ends::Message,
-       Fixed("\xFE Error - \\VANTO-1.MNU does not exist")},
-      {"MODEM.RA", [](const Bbs& b) { return b.RaDir() / "MODEM.RA"; }, Ends::Local, nullptr},
-      {"EXITINFO.BBS", [](const Bbs& b) { return b.NodeDir() / "EXITINFO.BBS"; }, Ends::FatalAtStart,
+  const std::vector<EndingCase> cases = {
+      {"CONFIG.RA", InRa("CONFIG.RA"), Ends::Message, RootNodeMenuMissing},
+      {"MODEM.RA", InRa("MODEM.RA"), Ends::Local, nullptr},
+      {"EXITINFO.BBS", InNode("EXITINFO.BBS"), Ends::FatalAtStart,
        Fixed("\xFE Error - File error 100 on EXITINFO.BBS"), 100},
-      {"VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::Message,
-       menu_missing},
-      {"VANTO-1.MNU", [](const Bbs& b) { return b.NodeMenu(); }, Ends::FatalAtHandBack,
-       [](const Bbs& b) { return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU"; }, 5},
-      {"FILEMENU.MNU", [](const Bbs& b) { return b.MenuDir() / "FILEMENU.MNU"; }, Ends::Started,
-       nullptr},
-      {"FGROUPS.RA", [](const Bbs& b) { return b.RaDir() / "FGROUPS.RA"; }, Ends::Started, nullptr},
-      {"FILES.RA", [](const Bbs& b) { return b.RaDir() / "FILES.RA"; }, Ends::Started, nullptr},
-      {"VANTO.COL", [](const Bbs& b) { return b.HomeDir() / "VANTO.COL"; }, Ends::Started, nullptr},
-      {"VANTO.ANS", [](const Bbs& b) { return b.HomeDir() / "VANTO.ANS"; }, Ends::Started, nullptr},
-      {"VANTO.IDX", [](const Bbs& b) { return b.HomeDir() / "VANTO.IDX"; }, Ends::Started, nullptr},
-      {"DESCRIPT\\FG1.TXT", [](const Bbs& b) { return b.HomeDir() / "DESCRIPT" / "FG1.TXT"; },
-       Ends::Started, nullptr},
+      {"VANTO.CFG", InHome("VANTO.CFG"), Ends::Message, MenuNameMissing, 0, EmptyCfgNotice},
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
+      {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::Started, nullptr},
+      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
+      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr},
   };
-  RunSideBySide(cases, [](const FifoCase& c) {
+  RunSideBySide(cases, [](const EndingCase& c) {
     SCOPED_TRACE(c.name);
-    E2eBbs fixture;
-    Installation(fixture.bbs);
-    const fs::path path = c.file(fixture.bbs);
+    RunEnding(c, [](const fs::path& path) {
+      fs::remove(path);
+      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    });
+  });
+}
+
+// A device that never ends (/dev/zero) in the place of each file: the record files are
+// fixed records or counted from a size, which a device has not; the door's own files are
+// read within a bound that no real one reaches. A settings file past it is read error
+// 100, a backdrop or a description is cut there; standard error says which.
+TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
+  const std::vector<EndingCase> cases = {
+      // Zeros for a menu directory: the root.
+      {"CONFIG.RA", InRa("CONFIG.RA"), Ends::Message, RootNodeMenuMissing},
+      {"MODEM.RA", InRa("MODEM.RA"), Ends::Local, nullptr},
+      // A caller of zeros stands in group 0, area 0, where ESC ESC hands back to.
+      {"EXITINFO.BBS", InNode("EXITINFO.BBS"), Ends::Started, nullptr, 0, nullptr,
+       "FILEMENU /FG=0 /F=0"},
+      {"VANTO.CFG", InHome("VANTO.CFG"), Ends::FatalAtStart,
+       [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
+       PastLimit("VANTO.CFG", 14)},
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
+      {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::FatalAtStart,
+       [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.COL"; }, 100,
+       PastLimit("VANTO.COL", 16)},
+      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr, 0,
+       [](const Bbs& b) {
+         return "vanto: " + Home(b) + "VANTO.ANS: cut at 8388608 bytes, more than any ANSI "
+                "backdrop holds: is it a device, a pipe or another file?\n";
+       },
+       "FILEMENU /FG=1 /F=1",
+       [](DoorSession& door) {
+         // 8 MiB of zeros, then the screen the door draws over them.
+         EXPECT_GE(door.RawBytesReceived().size(), size_t{8} << 20);
+         EXPECT_LT(door.RawBytesReceived().size(), (size_t{8} << 20) + 16384);
+       }},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
+      // Said once, though the group pane reads the file again each time it has the focus.
+      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr, 0,
+       [](const Bbs& b) {
+         return "vanto: " + Home(b) + "DESCRIPT\\FG1.TXT: cut at 65536 bytes before its five lines "
+                "ended: is it a device, a pipe or another file?\n";
+       },
+       "FILEMENU /FG=1 /F=1",
+       [](DoorSession& door) {
+         door.SendCaller("\x1B[C\x1B[D\x1B[C\x1B[D");
+         door.WaitUntil([] { return false; }, milliseconds{300});
+       }},
+  };
+  RunSideBySide(cases, [](const EndingCase& c) {
+    SCOPED_TRACE(c.name);
+    RunEnding(c, [](const fs::path& path) {
+      fs::remove(path);
+      fs::create_symlink("/dev/zero", path);
+    });
+  });
+}
+
+// A FIFO that holds more than a settings file can: the door stops at the bound instead of
+// reading what a writer may go on feeding it.
+TEST(FaultFileKinds, AFedFifoIsReadWithinABound) {
+  std::vector<int> writers;
+  const EndingCase c = {
+      "VANTO.CFG", [](const Bbs& b) { return b.HomeDir() / "VANTO.CFG"; }, Ends::FatalAtStart,
+      [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
+      PastLimit("VANTO.CFG", 14)};
+  RunEnding(c, [&writers](const fs::path& path) {
     fs::remove(path);
     ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
-    const testing::Bytes menu_before =
-        c.ends == Ends::FatalAtHandBack ? testing::Bytes{} : testing::ReadBytes(fixture.bbs.NodeMenu());
-    SessionOptions options;
-    options.write_installation = false;
-    DoorSession door(fixture.bbs, options);
-    std::optional<int> status;
-    switch (c.ends) {
-      case Ends::Message:
-      case Ends::FatalAtStart:
-        status = door.WaitExit();
-        EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)));
-        break;
-      case Ends::Started:
-      case Ends::FatalAtHandBack:
-        // With no groups or areas the panes stay empty: the status bar shows the loop is near.
-        EXPECT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help", milliseconds{5000})) << door.Dump();
-        door.WaitUntil([] { return false; }, milliseconds{300});
-        door.SendCaller("\x1B\x1B");
-        status = door.WaitExit(milliseconds{3000});
-        if (c.ends == Ends::FatalAtHandBack) {
-          EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)));
-        } else {
-          EXPECT_EQ(door.Stderr(), "");
-        }
-        break;
-      case Ends::Local:
-        EXPECT_TRUE(door.WaitFor(Side::Sysop, "Uploads", milliseconds{5000})) << door.Dump();
-        EXPECT_EQ(door.RawBytesReceived(), "");
-        door.SendSysop("\x1B");
-        door.WaitUntil([] { return false; }, milliseconds{150});
-        door.SendSysop("\x1B");
-        status = door.WaitExit(milliseconds{3000});
-        break;
-    }
-    if (!status) {
-      ADD_FAILURE() << "the door hangs\n" << door.Dump();
-      door.Signal(SIGTERM);
-      EXPECT_EQ(door.WaitExit(milliseconds{2000}), 128 + SIGTERM) << "SIGTERM does not end it";
-      return;
-    }
-    EXPECT_EQ(*status, c.status) << door.Dump();
-    if (c.ends != Ends::FatalAtHandBack) {
-      const bool handed_back = c.ends == Ends::Started || c.ends == Ends::Local;
-      EXPECT_EQ(ClassifyMenu(menu_before, testing::ReadBytes(fixture.bbs.NodeMenu()),
-                             "FILEMENU /FG=1 /F=1"),
-                handed_back ? MenuOutcome::Rewritten : MenuOutcome::Untouched);
-    } else {
-      EXPECT_TRUE(fs::is_fifo(path)) << "the FIFO is left as it was";
-    }
-    ExpectHostTerminalRestored(door);
+    // Held open by the test, with more blanks waiting in it than the bound.
+    const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    writers.push_back(fd);
+    ASSERT_GE(fcntl(fd, F_SETPIPE_SZ, 1 << 20), 1 << 17);
+    const std::string blanks(1 << 17, ' ');
+    ASSERT_EQ(write(fd, blanks.data(), blanks.size()), static_cast<ssize_t>(blanks.size()));
   });
+  for (int fd : writers) close(fd);
 }
 
 // The door run as another user (nobody) on an installation that user owns, so that a

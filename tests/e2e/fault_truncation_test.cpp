@@ -35,6 +35,7 @@ struct CutCase {
   // Message: the whole start-up message; Fatal: its status, and the file it names.
   std::function<std::string(const testing::RaInstallation&)> message;
   int status = 0;
+  std::string notice;  // what standard error says before any message: a short VANTO.CFG
 };
 
 fs::path Ra(const testing::RaInstallation& bbs, const char* name) { return bbs.RaDir() / name; }
@@ -164,7 +165,8 @@ std::vector<CutCase> Cases() {
   for (size_t length : Lengths{0, 1, 275, 463, 464, 465, 740, 741, 927, 1000})
     cases.push_back(Cut("VANTO-1.MNU", menu, length));
   // VANTO.CFG: a value its lines do not reach is 0 or empty, so a file cut before the
-  // file menu's name tests a menu of that shortened name.
+  // file menu's name tests a menu of that shortened name. Standard error says how many
+  // lines the file has.
   {
     const std::string text = testing::CfgText({});
     std::vector<size_t> line_ends;
@@ -179,14 +181,27 @@ std::vector<CutCase> Cases() {
     struct CfgCut {
       size_t length;
       const char* missing_menu;  // nullptr: the door starts
+      int lines;                 // the lines the cut file has; 14: no notice
     };
     const std::vector<CfgCut> cfg_cuts = {
-        {0, ""}, {1, ""}, {line_ends[0], ""}, {line_ends[1] + 1, ""}, {line_ends[2] - 1, ""},
-        {line_ends[7], ""}, {line9 + 4, "FILE"}, {line9 + 8, nullptr}, {line9 + 9, nullptr},
-        {line_ends[8], nullptr}, {line_ends[9], nullptr}, {line_ends[11], nullptr},
-        {line_ends[11] + 7, nullptr}, {line_ends[12], nullptr}, {text.size() - 1, nullptr}};
+        {0, "", 0}, {1, "", 1}, {line_ends[0], "", 1}, {line_ends[1] + 1, "", 3},
+        {line_ends[2] - 1, "", 3}, {line_ends[7], "", 8}, {line9 + 4, "FILE", 9},
+        {line9 + 8, nullptr, 9}, {line9 + 9, nullptr, 9}, {line_ends[8], nullptr, 9},
+        {line_ends[9], nullptr, 10}, {line_ends[11], nullptr, 12},
+        {line_ends[11] + 7, nullptr, 13}, {line_ends[12], nullptr, 13},
+        {text.size() - 1, nullptr, 14}};
+    const auto notice = [](int lines) -> std::string {
+      if (lines == 14) return "";
+      if (lines == 13)
+        return "vanto: VANTO.CFG has 13 lines and the door reads 14: value 14 is missing, so it "
+               "is 0\n";
+      return "vanto: VANTO.CFG has " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+             " and the door reads 14: values " + std::to_string(lines + 1) +
+             " to 14 are missing, so the numbers among them are 0 and the texts empty\n";
+    };
     for (const CfgCut& cut : cfg_cuts) {
       CutCase c = Cut("VANTO.CFG", cfg, cut.length);
+      c.notice = notice(cut.lines);
       if (cut.missing_menu != nullptr) {
         c.ends = Ends::Message;
         c.message = menu_missing(cut.missing_menu);
@@ -245,12 +260,12 @@ TEST(FaultTruncation, EachCutFileEndsInItsOwnOutcome) {
             door.SendCaller("\x1B\x1B");
           }
           EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
-          EXPECT_EQ(door.Stderr(), "");
+          EXPECT_EQ(door.Stderr(), c.notice);
           break;
         }
         case Ends::Message:
           EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
-          EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)));
+          EXPECT_EQ(door.Stderr(), c.notice + Utf8Line(c.message(fixture.bbs)));
           break;
         case Ends::Fatal:
           EXPECT_EQ(door.WaitExit(), c.status) << door.Dump();

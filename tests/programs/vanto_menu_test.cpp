@@ -213,6 +213,36 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
   EXPECT_EQ(result.status, 0) << result.out;
 }
 
+// VANTO.CFG is read by the door's reader, its lines in this program's name: a short file
+// is named and checked as it stands, one that does not end (a device) is a file error.
+TEST(VantoMenu, CheckReadsVantoCfgAsTheDoorDoes) {
+  MenuRun run;
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  const std::string m = run.Menus();
+  const fs::path cfg = run.bbs.HomeDir() / "VANTO.CFG";
+  WriteText(cfg, "1\r\n2\r\n3\r\n4\r\n");
+  ProcessResult result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err,
+            "vanto-menu: VANTO.CFG has 4 lines and the door reads 14: values 5 to 14 are missing, "
+            "so the numbers among them are 0 and the texts empty\n");
+  EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + m + ".MNU: missing\n"), std::string::npos)
+      << result.out;
+
+  fs::remove(cfg);
+  fs::create_symlink("/dev/zero", cfg);
+  result = run.Run({"--check", "1", "--door", run.Door()});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "vanto-menu: file error 100 on " + run.Door() +
+                            "\\VANTO.CFG\nvanto-menu: VANTO.CFG: its 14 values do not end within "
+                            "65536 bytes, and a settings file is a few hundred: is it a device, a "
+                            "pipe or another file?\n");
+  EXPECT_NE(result.out.find("VANTO.CFG: " + run.Door() + "\\VANTO.CFG cannot be read\n"),
+            std::string::npos)
+      << result.out;
+}
+
 // VANTO.CFG comes from the program's own directory, as for the door, so a symlink in
 // the door's directory finds it.
 TEST(VantoMenu, CheckFindsVantoCfgBesideTheProgramOrItsSymlink) {

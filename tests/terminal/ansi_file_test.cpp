@@ -121,5 +121,26 @@ TEST(TermShowAnsiFile, ReadOrCloseFailureIsFatal) {
   }
 }
 
+// At most the limit's bytes are shown: a file of exactly that many whole, one of a byte
+// more cut there, and standard error says so.
+TEST(TermShowAnsiFile, CutAtItsLimit) {
+  for (uint32_t extra : {0u, 1u}) {
+    SCOPED_TRACE(extra);
+    Fixture f;
+    const std::string bytes = PictureBytes().substr(0, 1024 + extra);
+    const std::string path = f.dir.Write("VANTO.ANS", bytes);
+    TermShowAnsiFile(f.term, path, 1024);
+    EXPECT_EQ(f.platform.con_bytes, bytes.substr(0, 1024));
+    EXPECT_EQ(f.platform.fossil.sent, bytes.substr(0, 1024));
+    EXPECT_EQ(f.platform.closes, 1);
+    EXPECT_EQ(f.platform.standard_error,
+              extra == 0 ? std::vector<std::string>{}
+                         : std::vector<std::string>{"vanto: " + path +
+                                                    ": cut at 1024 bytes, more than any ANSI "
+                                                    "backdrop holds: is it a device, a pipe or "
+                                                    "another file?"});
+  }
+}
+
 }  // namespace
 }  // namespace vanto
