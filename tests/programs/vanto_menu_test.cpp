@@ -10,6 +10,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/host_user.h"
 #include "records/menu_records.h"
 #include "support/process_runner.h"
 #include "support/ra_writer.h"
@@ -108,6 +109,7 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
     const char* name;
     std::function<void(MenuRun&)> prepare;
     std::function<std::string(MenuRun&)> message;
+    const char* nodes = "1";
   };
   const std::vector<Case> cases = {
       {"RA unset", [](MenuRun& r) { r.environment.erase("RA"); },
@@ -130,12 +132,38 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
        [](MenuRun& r) {
          return "node 1: cannot write " + r.Menus() + "VANTO-1.MNU: path not found (DOS error 3)";
        }},
+      // CONFIG.RA is read as the door reads it, with the door's reasons.
+      {"RA on a drive that is not mapped", [](MenuRun& r) { r.environment["RA"] = "C:\\RA"; },
+       [](MenuRun&) {
+         return std::string("C:\\RA\\CONFIG.RA does not exist\n"
+                            "vanto-menu: drive C: is not mapped: VANTO_DRIVE_C is not set");
+       }},
+      {"CONFIG.RA on drive C, missing",
+       [](MenuRun& r) {
+         fs::remove(r.bbs.RaDir() / "CONFIG.RA");
+         r.environment["RA"] = "C:\\RA";
+         r.environment["VANTO_DRIVE_C"] = r.temp.path().string();
+       },
+       [](MenuRun& r) {
+         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: C:\\RA\\CONFIG.RA is " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + " here";
+       }},
+      // Every node fails alike: the reason is said once.
+      {"a menu directory on a drive that is not mapped",
+       [](MenuRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", "")); },
+       [](MenuRun&) {
+         return std::string(
+             "node 1: cannot write D:\\MENUS\\VANTO-1.MNU: path not found (DOS error 3)\n"
+             "vanto-menu: drive D: is not mapped: VANTO_DRIVE_D is not set\n"
+             "vanto-menu: node 2: cannot write D:\\MENUS\\VANTO-2.MNU: path not found (DOS error 3)");
+       },
+       "1-2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuRun run;
     c.prepare(run);
-    ProcessResult result = run.Run({"1"});
+    ProcessResult result = run.Run({c.nodes});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "vanto-menu: " + c.message(run) + "\n");
@@ -195,14 +223,17 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
   EXPECT_EQ(result.status, 1);
   const std::string m = run.Menus();
   EXPECT_EQ(result.out,
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "VANTO-2.MNU: missing\n"
             "node 3: " + m + "VANTO-3.MNU: 500 bytes: fewer than the two records (928 bytes) "
             "the door needs\n"
             "node 4: " + m + "VANTO-4.MNU: record 2 does not run by itself (its hot key is not "
             "the one byte 01h, Ctrl-A); record 2: type 1 (goto menu), data \"MAIN\"\n"
-            "node 5: " + m + "VANTO-5.MNU: read-only: the door opens it for writing as well and "
-            "counts it as missing\n"
+            "node 5: " + m + "VANTO-5.MNU: read-only for user " + EffectiveUserName() +
+            " (no write permission bit, the read-only attribute that binds every user): the "
+            "door opens it for writing as well and counts it as missing\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
             "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -257,6 +288,8 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
   const std::string m = run.Menus();
   const std::string host = run.bbs.MenuDir().string() + "/";
   EXPECT_EQ(result.out,
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "node 1: " + m + "vanto-1.mnu: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "vanto-2.mnu (" + host + "VANTO-2.MNU): there only as VANTO-2.MNU, "
             "which a host that looks for lower-case names does not find\n"
