@@ -98,8 +98,8 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
     const int in_place = RewriteInPlace(door.platform, path, records);
     if (in_place != dos::kOk) {
       FatalFileError(door.platform, kDoorFileErrors, error, path,
-                     program + ": " + host_path + " is neither replaced (" + reason +
-                         ") nor rewritten in place (" + DosErrorText(in_place) + ")");
+                     program + ": " + host_path + " is neither replaced, as " + reason +
+                         ", nor rewritten in place: " + DosErrorText(in_place));
     }
     door.platform.DosWriteStandardError(program + ": the hand-back rewrote " + host_path +
                                         " in place: " + reason);

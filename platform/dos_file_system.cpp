@@ -236,7 +236,7 @@ int DosFileSystem::FailedToResolve(const ResolvedPath& where) {
   }
   const bool missing = where.error == dos::kFileNotFound || where.error == dos::kPathNotFound;
   return Failed(where.error, missing ? DosErrorCause::NotFound : DosErrorCause::Other,
-                where.host_path, "");
+                where.host_path, missing ? HostErrorText(ENOENT) : "");
 }
 
 int DosFileSystem::Open(const std::string& path, OpenMode mode, DosHandle& handle) {

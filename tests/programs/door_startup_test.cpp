@@ -1,6 +1,7 @@
 // The door's start-up chain as a sysop meets it: the real program, its messages on
 // standard error, its exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -26,6 +27,12 @@ std::string Menus(DoorRun& r) { return r.bbs.MenuDir().string() + "\\"; }
 std::string Home(DoorRun& r) { return r.bbs.HomeDir().string() + "/"; }
 
 void Remove(const fs::path& path) { fs::remove(path); }
+// Why a file without write permission bits is refused: for root, whom the host lets
+// through, the read-only attribute; for any other user the host's own refusal.
+std::string ReadOnlyReason() {
+  return geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
+                        : "Permission denied";
+}
 // RA=C:\RA, drive C the installation's root.
 void OnDriveC(DoorRun& r) {
   r.environment["RA"] = "C:\\RA";
@@ -117,7 +124,7 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        [](DoorRun& r) {
          return "vanto: " + r.bbs.NodeMenu().string() +
                 " is there, but vanto opens it for writing as well, as user " + EffectiveUserName() +
-                ": no write permission bit, the read-only attribute that binds every user\n";
+                ": " + ReadOnlyReason() + "\n";
        }},
       // A DOS path names its host path on standard error.
       {"CONFIG.RA missing on drive C",

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -37,12 +38,13 @@ struct MenuRun {
   std::string Menus() const { return bbs.MenuDir().string() + "\\"; }
   std::string Door() const { return bbs.HomeDir().string(); }
 
-  ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram()) {
+  ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram(),
+                    fs::path directory = {}) {
     ProcessSpec process;
     process.program = std::move(program);
     process.arguments = arguments;
     process.environment = environment;
-    process.directory = temp.path();
+    process.directory = directory.empty() ? temp.path() : std::move(directory);
     return RunProcess(process);
   }
 };
@@ -231,9 +233,10 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             "the door needs\n"
             "node 4: " + m + "VANTO-4.MNU: record 2 does not run by itself (its hot key is not "
             "the one byte 01h, Ctrl-A); record 2: type 1 (goto menu), data \"MAIN\"\n"
-            "node 5: " + m + "VANTO-5.MNU: read-only for user " + EffectiveUserName() +
-            " (no write permission bit, the read-only attribute that binds every user): the "
-            "door opens it for writing as well and counts it as missing\n"
+            "node 5: " + m + "VANTO-5.MNU: read-only for user " + EffectiveUserName() + " (" +
+            (geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
+                            : "Permission denied") +
+            "): the door opens it for writing as well and counts it as missing\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
             "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -242,6 +245,44 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
   WriteBytes(run.bbs.MenuDir() / "MSGMENU.MNU", NodeMenu("MAIN"));
   result = run.Run({"--check", "1", "--door", run.Door()});
   EXPECT_EQ(result.status, 0) << result.out;
+}
+
+// The menu directory as the door meets it: a relative one is the node directory's, so
+// the check says which directory it means from where it runs; a drive no variable maps
+// is named.
+TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
+  MenuRun run;
+  WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("RA\\MENUS", ""));
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  const std::string relative =
+      "menu directory (CONFIG.RA): RA\\MENUS: relative: the door takes it from the node "
+      "directory it starts in, so run vanto-menu there; from here it is ";
+  ProcessResult result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+            relative + (run.temp.path() / "RA" / "MENUS").string() + "\n" +
+                "menu directory (CONFIG.RA): RA\\MENUS: ok, the hand-back can replace a node "
+                "menu whole\n"
+                "node 1: RA\\MENUS\\VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n");
+
+  // From the node directory, where the door starts, there is no such directory.
+  result = run.Run({"--check", "1", "--door", run.Door()}, MenuProgram(), run.bbs.NodeDir());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+            relative + (run.bbs.NodeDir() / "RA" / "MENUS").string() + "\n" +
+                "menu directory (CONFIG.RA): RA\\MENUS: missing\n"
+                "node 1: RA\\MENUS\\VANTO-1.MNU: missing\n");
+
+  WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", ""));
+  result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "menu directory (CONFIG.RA): D:\\MENUS: drive D: is not mapped: VANTO_DRIVE_D is "
+            "not set\n"
+            "node 1: D:\\MENUS\\VANTO-1.MNU: missing\n"
+            "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
+            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
+  EXPECT_EQ(result.err, "");
 }
 
 // VANTO.CFG comes from the program's own directory, as for the door, so a symlink in
