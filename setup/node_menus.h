@@ -57,7 +57,7 @@ MenuWrite WriteNodeMenu(Platform& platform, const std::string& path, std::string
 enum class MenuState : uint8_t {
   Ready,           // the door can hand back through it
   Missing,
-  ReadOnly,        // present and readable, but the door opens it for writing too and counts it missing
+  ReadOnly,        // present, but the door opens it for writing too and counts it missing
   Unreadable,
   TooShort,        // fewer than two whole records
   NotSelfRunning,  // record 2's hot key is not the one byte 01h
