@@ -248,7 +248,9 @@ int DosFileSystem::Open(const std::string& path, OpenMode mode, DosHandle& handl
   if (file.device == DosDevice::None) {
     HostRefusal why;
     const int error = OpenHostFile(where.host_path, mode, file.fd, why);
-    if (error != dos::kOk) return Failed(error, RefusalCause(why), where.host_path, RefusalReason(why));
+    if (error != dos::kOk) {
+      return Failed(error, RefusalCause(why), where.host_path, RefusalReason(why));
+    }
   }
   handle = NewHandle();
   files_[handle] = file;
@@ -279,7 +281,8 @@ int DosFileSystem::Write(DosHandle handle, const uint8_t* data, uint32_t count) 
   if (count == 0) {
     // DOS sets the file's end at the position; a device or a FIFO has none to set.
     struct stat status {};
-    if (file.device != DosDevice::None || fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (file.device != DosDevice::None || fstat(file.fd, &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
       return dos::kOk;
     }
     const off_t position = lseek(file.fd, 0, SEEK_CUR);
@@ -378,7 +381,8 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   };
   std::string temporary = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
   if (const int injected = Fault(ReplaceStep::CreateTemporary); injected != 0) {
-    return not_done(OpenError(injected, OpenMode::Create), DosErrorCause::TemporaryNotMade, injected);
+    return not_done(OpenError(injected, OpenMode::Create), DosErrorCause::TemporaryNotMade,
+                    injected);
   }
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
@@ -398,7 +402,9 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
     [[maybe_unused]] const int owner_kept = fchown(fd, status.st_uid, status.st_gid);
   }
   const mode_t mode = existed ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
-  if (fchmod(fd, mode) != 0) return fail(dos::kAccessDenied, DosErrorCause::TemporaryNotMade, errno);
+  if (fchmod(fd, mode) != 0) {
+    return fail(dos::kAccessDenied, DosErrorCause::TemporaryNotMade, errno);
+  }
 
   size_t done = 0;
   while (done < content.size()) {
@@ -419,7 +425,9 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   const int closed = close(fd);
   const int close_error = closed != 0 ? errno : 0;
   fd = -1;
-  if (close_fault != 0) return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, close_fault);
+  if (close_fault != 0) {
+    return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, close_fault);
+  }
   if (closed != 0 && close_error != EINTR) {
     return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, close_error);
   }
@@ -441,7 +449,9 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
     const bool synced = fsync(directory_fd) == 0 || errno == EINVAL;
     const int sync_error = errno;
     close(directory_fd);
-    if (!synced) return Failed(dos::kWriteError, DosErrorCause::Other, directory, HostErrorText(sync_error));
+    if (!synced) {
+      return Failed(dos::kWriteError, DosErrorCause::Other, directory, HostErrorText(sync_error));
+    }
   }
   return Succeeded();
 }
@@ -454,7 +464,8 @@ int DosFileSystem::CreateTemporaryFile(const std::string& directory, DosHandle& 
   }
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
-  std::string temporary = where.host_path + (where.host_path.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
+  std::string temporary =
+      where.host_path + (where.host_path.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
   OpenFile file;
   file.fd = mkostemp(temporary.data(), O_CLOEXEC);
   if (file.fd < 0) {

@@ -139,7 +139,9 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     if (error == dos::kFileNotFound) return failure_at(dos::kPathNotFound, i);
     if (error != dos::kOk) {
       ResolvedPath failed = failure_at(error, i);
-      if (error == dos::kAccessDenied) failed.unsearchable_directory = directory.empty() ? "." : directory;
+      if (error == dos::kAccessDenied) {
+        failed.unsearchable_directory = directory.empty() ? "." : directory;
+      }
       return failed;
     }
     directory = Join(directory, spelling);
@@ -167,7 +169,9 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     resolved.host_path = Join(directory, name);  // to be created as written
   } else if (error != dos::kOk) {
     ResolvedPath failed = Failure(error);
-    if (error == dos::kAccessDenied) failed.unsearchable_directory = directory.empty() ? "." : directory;
+    if (error == dos::kAccessDenied) {
+      failed.unsearchable_directory = directory.empty() ? "." : directory;
+    }
     return failed;
   } else {
     resolved.host_path = Join(directory, spelling);

@@ -223,7 +223,8 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
 int CheckMenus(Platform& platform, const MenuCommand& command, const std::string& home,
                const MenuDirectory& directory, const MenuOutput& output) {
   const std::string& menus = directory.path;
-  bool ready = CheckMenuDirectoryLines(platform, directory, output);
+  bool ready = true;
+  // The node lines first: scripts read the first node's from the first line.
   for (uint16_t node : command.nodes) {
     const std::string path = NodeMenuFile(menus, node, command.lower_case);
     MenuCheck check = CheckNodeMenu(platform, path, command.lower_case);
@@ -231,6 +232,7 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
                CheckText(platform, check, true));
     ready = ready && check.state == MenuState::Ready;
   }
+  ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
   return ready ? kMenuExitDone : kMenuExitNotDone;

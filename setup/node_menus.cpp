@@ -75,7 +75,8 @@ MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program) {
   const std::string prefix = std::string(program) + ": ";
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) {
-    directory.problem = {prefix + "RA is not set: it names RA's system directory, as for the door"};
+    directory.problem = {prefix +
+                         "RA is not set: it names RA's system directory, as for the door"};
     return directory;
   }
   const SystemConfigFile config = ReadSystemConfigFile(platform, program, WithSeparator(*ra));
@@ -85,7 +86,8 @@ MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program) {
       directory.problem.insert(directory.problem.end(), config.why.begin(), config.why.end());
       return directory;
     case SystemConfigState::Unreadable: {
-      directory.problem = {prefix + "cannot read " + config.path + ": " + DosErrorText(config.error)};
+      directory.problem = {prefix + "cannot read " + config.path + ": " +
+                           DosErrorText(config.error)};
       const std::string host_path = HostPathLine(platform, program, config.path);
       if (!host_path.empty()) directory.problem.push_back(host_path);
       return directory;

@@ -311,7 +311,8 @@ class NothingOpensForWriting : public FakePlatform {
 
 TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalError) {
   NothingOpensForWriting platform;
-  platform.SetReplaceFault([](ReplaceStep step) { return step == ReplaceStep::CreateTemporary ? EROFS : 0; });
+  platform.SetReplaceFault(
+      [](ReplaceStep step) { return step == ReplaceStep::CreateTemporary ? EROFS : 0; });
   SelectionDoor s(platform);
   const Bytes old_file = Pattern(1000);
   s.WriteMenu(old_file);

@@ -322,7 +322,8 @@ TEST(FaultFileKinds, AFileAnotherUserMayNotOpenCountsAsAbsent) {
         },
         AsNobody,
         [](const fs::path& path) {
-          return "vanto: " + path.string() + " is there, but vanto opens it for writing as well, as user " +
+          return "vanto: " + path.string() +
+                 " is there, but vanto opens it for writing as well, as user " +
                  testing::NobodyName() + ": Permission denied\n";
         });
   });

@@ -18,8 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path MenuProgram() { return fs::path(VANTO_BINARY_DIR) / "vanto-menu"; }
-
 // A whole BBS that nobody owns, the three programs linked into the door's directory.
 struct NobodysBbs {
   TempDir temp;
@@ -30,7 +28,7 @@ struct NobodysBbs {
     bbs.Write();
     fs::create_symlink(VantoBinary(), bbs.HomeDir() / "vanto");
     fs::create_symlink(VantoIdxBinary(), bbs.HomeDir() / "vantoidx");
-    fs::create_symlink(MenuProgram(), bbs.HomeDir() / "vanto-menu");
+    fs::create_symlink(VantoMenuBinary(), bbs.HomeDir() / "vanto-menu");
   }
 
   // Runs one of the programs in the door's directory as nobody, from directory.
@@ -151,10 +149,10 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
   const std::string user = NobodyName();
   const std::string m = b.MenuDir().string() + "\\";
   EXPECT_EQ(result.out,
+            "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "menu directory (CONFIG.RA): " + b.MenuDir().string() + ": user " + user +
                 " may not make a file in it (Permission denied): the hand-back cannot replace "
                 "a node menu whole there and rewrites it in place\n"
-                "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
                 "VANTO.CFG: " + b.HomeDir().string() + "/VANTO.CFG: read-only for user " + user +
                 " (Permission denied): the door opens it for writing as well and counts it as "
                 "missing\n");

@@ -21,8 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path MenuProgram() { return fs::path(VANTO_BINARY_DIR) / "vanto-menu"; }
-
 // A BBS whose node menus are left to the program.
 struct MenuRun {
   TempDir temp;
@@ -38,8 +36,8 @@ struct MenuRun {
   std::string Menus() const { return bbs.MenuDir().string() + "\\"; }
   std::string Door() const { return bbs.HomeDir().string(); }
 
-  ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram(),
-                    fs::path directory = {}) {
+  ProcessResult Run(const std::vector<std::string>& arguments,
+                    fs::path program = VantoMenuBinary(), fs::path directory = {}) {
     ProcessSpec process;
     process.program = std::move(program);
     process.arguments = arguments;
@@ -225,8 +223,6 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
   EXPECT_EQ(result.status, 1);
   const std::string m = run.Menus();
   EXPECT_EQ(result.out,
-            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
-            ": ok, the hand-back can replace a node menu whole\n"
             "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "VANTO-2.MNU: missing\n"
             "node 3: " + m + "VANTO-3.MNU: 500 bytes: fewer than the two records (928 bytes) "
@@ -237,6 +233,8 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             (geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
                             : "Permission denied") +
             "): the door opens it for writing as well and counts it as missing\n"
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
             "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -260,26 +258,26 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
   ProcessResult result = run.Run({"--check", "1", "--door", run.Door()});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
-            relative + (run.temp.path() / "RA" / "MENUS").string() + "\n" +
+            "node 1: RA\\MENUS\\VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n" +
+                relative + (run.temp.path() / "RA" / "MENUS").string() + "\n" +
                 "menu directory (CONFIG.RA): RA\\MENUS: ok, the hand-back can replace a node "
-                "menu whole\n"
-                "node 1: RA\\MENUS\\VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n");
+                "menu whole\n");
 
   // From the node directory, where the door starts, there is no such directory.
-  result = run.Run({"--check", "1", "--door", run.Door()}, MenuProgram(), run.bbs.NodeDir());
+  result = run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(), run.bbs.NodeDir());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
-            relative + (run.bbs.NodeDir() / "RA" / "MENUS").string() + "\n" +
-                "menu directory (CONFIG.RA): RA\\MENUS: missing\n"
-                "node 1: RA\\MENUS\\VANTO-1.MNU: missing\n");
+            "node 1: RA\\MENUS\\VANTO-1.MNU: missing\n" + relative +
+                (run.bbs.NodeDir() / "RA" / "MENUS").string() + "\n" +
+                "menu directory (CONFIG.RA): RA\\MENUS: missing\n");
 
   WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", ""));
   result = run.Run({"--check", "1", "--door", run.Door()});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
+            "node 1: D:\\MENUS\\VANTO-1.MNU: missing\n"
             "menu directory (CONFIG.RA): D:\\MENUS: drive D: is not mapped: VANTO_DRIVE_D is "
             "not set\n"
-            "node 1: D:\\MENUS\\VANTO-1.MNU: missing\n"
             "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
             "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -290,7 +288,7 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
 TEST(VantoMenu, CheckFindsVantoCfgBesideTheProgramOrItsSymlink) {
   MenuRun run;
   ASSERT_EQ(run.Run({"1"}).status, 0);
-  fs::create_symlink(MenuProgram(), run.bbs.HomeDir() / "vanto-menu");
+  fs::create_symlink(VantoMenuBinary(), run.bbs.HomeDir() / "vanto-menu");
   ProcessResult result = run.Run({"--check", "1"}, run.bbs.HomeDir() / "vanto-menu");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + run.Menus() + "FILEMENU.MNU: ok\n"),
@@ -329,11 +327,11 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
   const std::string m = run.Menus();
   const std::string host = run.bbs.MenuDir().string() + "/";
   EXPECT_EQ(result.out,
-            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
-            ": ok, the hand-back can replace a node menu whole\n"
             "node 1: " + m + "vanto-1.mnu: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "vanto-2.mnu (" + host + "VANTO-2.MNU): there only as VANTO-2.MNU, "
             "which a host that looks for lower-case names does not find\n"
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
             "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
@@ -343,7 +341,7 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
 // termination request: status 130, the menus written so far whole.
 TEST(VantoMenu, AnInterruptEndsALongRunAtOnce) {
   MenuRun run;
-  std::vector<std::string> args{MenuProgram().string(), "--force", "1-65535"};
+  std::vector<std::string> args{VantoMenuBinary().string(), "--force", "1-65535"};
   std::vector<std::string> env;
   for (const auto& [name, value] : run.environment) env.push_back(name + "=" + value);
   std::vector<char*> argv, envp;
