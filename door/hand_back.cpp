@@ -12,6 +12,23 @@ constexpr uint8_t kCommandEntryType = 1;
 
 std::string Unsigned(uint16_t value) { return FormatNumber(value, 0); }
 
+// The node menu rewritten where it lies: record 2 over the old one and the file cut
+// behind it, as the replace would leave it. For a menu directory in which no temporary
+// file can be made; the start-up test has opened the menu itself for writing.
+int RewriteInPlace(Platform& platform, const std::string& path, std::span<const uint8_t> records) {
+  DosHandle handle = -1;
+  int error = platform.DosOpen(path, OpenMode::ReadWrite, handle);
+  if (error != dos::kOk) return error;
+  error = platform.DosSeek(handle, kMenuRecordSize);
+  if (error == dos::kOk) {
+    error = platform.DosWrite(handle, records.data() + kMenuRecordSize, kMenuRecordSize);
+  }
+  // A write of no bytes sets the end of the file at the position, behind record 2.
+  if (error == dos::kOk) error = platform.DosWrite(handle, records.data(), 0);
+  const int close_error = platform.DosClose(handle);
+  return error != dos::kOk ? error : close_error;
+}
+
 }  // namespace
 
 std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
@@ -70,8 +87,23 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   // From here on the door finishes by itself: a termination request that comes now
   // must not end it with a signal's status after the menu has been handed back.
   door.platform.DosSetBreakCheck(false);
-  int error = door.platform.DosReplaceFile(path, records);
-  if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, path);
+  const int error = door.platform.DosReplaceFile(path, records);
+  if (error != dos::kOk) {
+    const DosExtendedError why = door.platform.DosGetExtendedError();
+    if (!ReplaceLeftTheOldFile(why)) FatalFileError(door.platform, kDoorFileErrors, error, path);
+    // The old menu is whole, and the caller's choice need not be lost with it.
+    const std::string program(kDoorFileErrors.program);
+    const std::string reason = WhyDosCallFailed(door.platform, program, why);
+    const std::string host_path = door.platform.DosTrueName(path);
+    const int in_place = RewriteInPlace(door.platform, path, records);
+    if (in_place != dos::kOk) {
+      FatalFileError(door.platform, kDoorFileErrors, error, path,
+                     program + ": " + host_path + " is neither replaced, as " + reason +
+                         ", nor rewritten in place: " + DosErrorText(in_place));
+    }
+    door.platform.DosWriteStandardError(program + ": the hand-back rewrote " + host_path +
+                                        " in place: " + reason);
+  }
   door.decoder.Escape = EscapeState::HandedBack;
   door.selection.RedrawNeeded = true;
 }

@@ -34,8 +34,9 @@ std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
                                         const std::string& command);
 
 // Rewrites the menu file, then marks the loop HandedBack and asks it to end. The file is
-// replaced whole, so a failure leaves the old menu intact and ends the door with a
-// fatal file error.
+// replaced whole, so a failure leaves the old menu intact. When the replace cannot make,
+// write or rename its temporary file, record 2 is rewritten in place instead, with a
+// line on standard error; a failure of that too ends the door with a fatal file error.
 void HandBack(DoorContext& door, uint16_t group, uint16_t area);
 
 }  // namespace vanto

@@ -6,6 +6,7 @@
 #include "door/selection_loop.h"
 #include "door/settings_reader.h"
 #include "door/sysop_console.h"
+#include "door/system_config.h"
 #include "platform/program_exit.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -16,11 +17,19 @@ namespace {
 
 const std::string kError = "\xFE Error - ";
 
+// The test of CONFIG.RA, then its menu directory.
 void ReadSystemConfig(DoorContext& door) {
-  std::vector<uint8_t> bytes = ReadFilePrefix(door.platform, kDoorFileErrors,
-                                              door.paths.RaDirectory + "CONFIG.RA",
-                                              kSystemConfigSize);
-  door.paths.MenuPath = WithSeparator(DecodeSystemConfig(bytes).MenuDirectory);
+  const SystemConfigFile config =
+      ReadSystemConfigFile(door.platform, kDoorFileErrors.program, door.paths.RaDirectory);
+  switch (config.state) {
+    case SystemConfigState::Missing:
+      StopWithMessage(door, kError + config.path + " does not exists", config.why);
+    case SystemConfigState::Unreadable:
+      FatalFileError(door.platform, kDoorFileErrors, config.error, config.path);
+    case SystemConfigState::Read:
+      break;
+  }
+  door.paths.MenuPath = MenuPathOf(config.record);
 }
 
 ModemRecord ReadModemRecord(DoorContext& door, const std::string& name) {
@@ -40,7 +49,15 @@ void ReadCallerState(DoorContext& door) {
 void RequireFile(DoorContext& door, const std::string& name, std::string_view message_tail) {
   if (FileExists(door.platform, name)) return;
   StopWithMessage(door, kError + name + std::string(message_tail),
-                  HostPathLine(door.platform, kDoorFileErrors.program, name));
+                  MissingFileLines(door.platform, kDoorFileErrors.program, name));
+}
+
+// For a message that names no path: why the open that FileExists just made failed,
+// where the host can tell.
+void NoteWhyNotOpened(DoorContext& door, std::vector<std::string>& lines) {
+  const std::string why = WhyDosCallFailed(door.platform, kDoorFileErrors.program,
+                                           door.platform.DosGetExtendedError());
+  if (!why.empty()) lines.push_back(std::string(kDoorFileErrors.program) + ": " + why);
 }
 
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
@@ -60,9 +77,10 @@ void OpenStatsIndex(DoorContext& door) {
 
 }  // namespace
 
-void StopWithMessage(DoorContext& door, std::string_view text, std::string_view detail) {
+void StopWithMessage(DoorContext& door, std::string_view text,
+                     const std::vector<std::string>& details) {
   door.platform.VideoMessage(text);
-  if (!detail.empty()) door.platform.DosWriteStandardError(detail);
+  for (const std::string& detail : details) door.platform.DosWriteStandardError(detail);
   throw ProgramExit{0};
 }
 
@@ -101,8 +119,13 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
+    std::vector<std::string> why;
+    NoteWhyNotOpened(door, why);
     modem = paths.RaDirectory + "MODEM.RA";
-    if (!FileExists(platform, modem)) StopWithMessage(door, kError + "MODEM.RA does not exist");
+    if (!FileExists(platform, modem)) {
+      NoteWhyNotOpened(door, why);
+      StopWithMessage(door, kError + "MODEM.RA does not exist", why);
+    }
   }
   ModemRecord modem_record = ReadModemRecord(door, modem);
   door.SerialPort.reset();
@@ -120,7 +143,11 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   door.DescriptionsEnabled = FileExists(platform, paths.HomeDirectory + "DESCRIPT\\NUL");
   door.Kind = arguments.size() >= 3 ? CatalogueKind::MessageAreas : CatalogueKind::FileAreas;
 
-  if (!FileExists(platform, "EXITINFO.BBS")) StopWithMessage(door, kError + "EXITINFO.BBS does not exist");
+  if (!FileExists(platform, "EXITINFO.BBS")) {
+    std::vector<std::string> why;
+    NoteWhyNotOpened(door, why);
+    StopWithMessage(door, kError + "EXITINFO.BBS does not exist", why);
+  }
   RequireFile(door, paths.HomeDirectory + "VANTO.CFG", " does not exist");
 
   ReadDoorSettings(door);

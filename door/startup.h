@@ -12,10 +12,10 @@
 
 namespace vanto {
 
-// One line on the local console only (never to the caller), then exit status 0. A
-// detail for the sysop's log goes to standard error after it.
+// One line on the local console only (never to the caller), then exit status 0. The
+// details for the sysop's log go to standard error after it.
 [[noreturn]] void StopWithMessage(DoorContext& door, std::string_view text,
-                                  std::string_view detail = {});
+                                  const std::vector<std::string>& details = {});
 
 // The node number of the command line: decimal or "$" hex, 0..65535.
 std::optional<uint16_t> ParseNodeNumber(std::string_view argument);

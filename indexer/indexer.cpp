@@ -43,14 +43,17 @@ void DrawScreen(IndexerRun& run) {
   WriteLine(run.platform, rule);
 }
 
-// The "X" in the check's brackets and the message below the rule. The cursor is shown
-// again, so no way out leaves the sysop's terminal without one.
-int FailCheck(IndexerRun& run, std::string_view message) {
+// The "X" in the check's brackets and the message below the rule, then the lines that
+// say why on standard error. The cursor is shown again, so no way out leaves the
+// sysop's terminal without one.
+int FailCheck(IndexerRun& run, std::string_view message,
+              const std::vector<std::string>& why = {}) {
   SetForeground(run.platform, kFailureColour);
   run.platform.VideoWrite("X");
   BiosGotoXY(run.term, 1, kMessageRow);
   SetForeground(run.platform, kTextColour);
   run.platform.VideoMessage(message);
+  for (const std::string& line : why) run.platform.DosWriteStandardError(line);
   RestoreCursor(run.term);
   return 0;
 }
@@ -108,14 +111,17 @@ int RunIndexer(Platform& platform, const std::string& home_directory) {
   BiosGotoXY(run.term, kCheckColumn, kConfigRow);
   const std::string config_path = run.RaDirectory + "CONFIG.RA";
   if (!FileExists(platform, config_path)) {
-    return FailCheck(run, "\xFE Fehler - " + run.RaDirectory + "CONFIG.RA existiert nicht");
+    return FailCheck(run, "\xFE Fehler - " + run.RaDirectory + "CONFIG.RA existiert nicht",
+                     MissingFileLines(platform, kIndexerFileErrors.program, config_path));
   }
   WriteLine(platform, kTick);
   run.FileBasePath = ReadFileBasePath(run, config_path);
 
   BiosGotoXY(run.term, kCheckColumn, kFileBaseRow);
-  if (!FileExists(platform, HeaderFilePath(run.FileBasePath, 1))) {
-    return FailCheck(run, "\xFE Fehler - Die Filebase konnte nicht gefunden werden");
+  const std::string first_header = HeaderFilePath(run.FileBasePath, 1);
+  if (!FileExists(platform, first_header)) {
+    return FailCheck(run, "\xFE Fehler - Die Filebase konnte nicht gefunden werden",
+                     MissingFileLines(platform, kIndexerFileErrors.program, first_header));
   }
   platform.VideoWrite(kTick);
   platform.VideoWrite(kLineEnd);

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace vanto {
@@ -19,6 +20,52 @@ constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 // No write bit at all is DOS's read-only attribute; it binds root too.
 bool HasReadOnlyAttribute(const struct stat& status) {
   return S_ISREG(status.st_mode) && (status.st_mode & kAnyWriteBit) == 0;
+}
+
+// The host's text for an errno value.
+std::string HostErrorText(int host_error) {
+  char buffer[256];
+  return strerror_r(host_error, buffer, sizeof buffer);
+}
+
+// The reason given for a file that carries the read-only attribute.
+constexpr const char* kReadOnlyReason =
+    "no write permission bit, the read-only attribute that binds every user";
+
+// What the host said when it refused an open: its errno, or the read-only attribute.
+struct HostRefusal {
+  int host_error = 0;
+  bool read_only_attribute = false;
+};
+
+DosErrorCause RefusalCause(const HostRefusal& why) {
+  if (why.read_only_attribute) return DosErrorCause::Refused;
+  switch (why.host_error) {
+    case ENOENT:
+      return DosErrorCause::NotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return DosErrorCause::Refused;
+    default:
+      return DosErrorCause::Other;
+  }
+}
+
+std::string RefusalReason(const HostRefusal& why) {
+  return why.read_only_attribute ? kReadOnlyReason : HostErrorText(why.host_error);
+}
+
+// A host path from the root, for messages that are read far from the current directory.
+std::string FromRoot(const std::string& host_path) {
+  if (host_path.empty() || host_path.front() == '/') return host_path;
+  char buffer[PATH_MAX];
+  if (getcwd(buffer, sizeof buffer) == nullptr) return host_path;
+  std::string absolute = buffer;
+  if (host_path == ".") return absolute;
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + host_path;
 }
 
 int OpenError(int host_error, OpenMode mode) {
@@ -57,7 +104,7 @@ int RenameError(int host_error) {
 
 // Opens a host file as DOS would: directories never, and writing never to a file with
 // the read-only attribute. Create truncates only after that test has passed.
-int OpenHostFile(const std::string& path, OpenMode mode, int& fd) {
+int OpenHostFile(const std::string& path, OpenMode mode, int& fd, HostRefusal& why) {
   // O_NONBLOCK keeps a FIFO from hanging the open; a regular file loses it again below.
   constexpr int kFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   bool created = false;
@@ -78,37 +125,44 @@ int OpenHostFile(const std::string& path, OpenMode mode, int& fd) {
       }
       break;
   }
-  if (fd < 0) return OpenError(errno, mode);
+  if (fd < 0) {
+    why.host_error = errno;
+    return OpenError(why.host_error, mode);
+  }
 
-  auto refuse = [&fd](int error) {
+  auto refuse = [&fd, &why](int error, int host_error) {
     close(fd);
     fd = -1;
+    why.host_error = host_error;
     return error;
   };
   struct stat status {};
-  if (fstat(fd, &status) != 0) return refuse(OpenError(errno, mode));
-  if (S_ISDIR(status.st_mode)) return refuse(dos::kAccessDenied);
+  if (fstat(fd, &status) != 0) return refuse(OpenError(errno, mode), errno);
+  if (S_ISDIR(status.st_mode)) return refuse(dos::kAccessDenied, EISDIR);
   if (mode != OpenMode::ReadOnly && !created && HasReadOnlyAttribute(status)) {
-    return refuse(dos::kAccessDenied);
+    why.read_only_attribute = true;
+    return refuse(dos::kAccessDenied, EACCES);
   }
   // Anything but a regular file (a FIFO, a terminal) stays non-blocking: what it has not
   // got now reads as the end of the file, so a door never waits on it.
   const int flags = fcntl(fd, F_GETFL);
   if (flags < 0 || (S_ISREG(status.st_mode) && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)) {
-    return refuse(OpenError(errno, mode));
+    return refuse(OpenError(errno, mode), errno);
   }
   if (mode == OpenMode::Create && !created && S_ISREG(status.st_mode) && ftruncate(fd, 0) != 0) {
-    return refuse(errno == EPERM || errno == EACCES ? dos::kAccessDenied : dos::kWriteError);
+    return refuse(errno == EPERM || errno == EACCES ? dos::kAccessDenied : dos::kWriteError, errno);
   }
   return dos::kOk;
 }
 
-// Writes all of data; false on any failure, a write that makes no progress included.
+// Writes all of data; false on any failure, a write that makes no progress included
+// (errno then says why; no progress counts as a full disk).
 bool WriteAll(int fd, const uint8_t* data, size_t count) {
   size_t done = 0;
   while (done < count) {
     const ssize_t written = write(fd, data + done, count - done);
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = ENOSPC;
     if (written <= 0) return false;
     done += static_cast<size_t>(written);
   }
@@ -155,19 +209,52 @@ DosHandle DosFileSystem::NewHandle() {
   return handle;
 }
 
+int DosFileSystem::Succeeded() {
+  last_error_ = DosExtendedError{};
+  return dos::kOk;
+}
+
+int DosFileSystem::Failed(int error, DosErrorCause cause, const std::string& host_path,
+                          std::string reason) {
+  last_error_ = DosExtendedError{};
+  last_error_.error = error;
+  last_error_.cause = cause;
+  last_error_.host_path = FromRoot(host_path);
+  last_error_.reason = std::move(reason);
+  return error;
+}
+
+int DosFileSystem::FailedToResolve(const ResolvedPath& where) {
+  if (where.unmapped_drive != 0) {
+    Failed(where.error, DosErrorCause::DriveNotMapped, "", where.drive_problem);
+    last_error_.drive = where.unmapped_drive;
+    return where.error;
+  }
+  if (!where.unsearchable_directory.empty()) {
+    return Failed(where.error, DosErrorCause::DirectoryRefused, where.unsearchable_directory,
+                  HostErrorText(EACCES));
+  }
+  const bool missing = where.error == dos::kFileNotFound || where.error == dos::kPathNotFound;
+  return Failed(where.error, missing ? DosErrorCause::NotFound : DosErrorCause::Other,
+                where.host_path, missing ? HostErrorText(ENOENT) : "");
+}
+
 int DosFileSystem::Open(const std::string& path, OpenMode mode, DosHandle& handle) {
   const ResolvedPath where = ResolveDosPath(path, environment_);
-  if (where.error != dos::kOk) return where.error;
+  if (where.error != dos::kOk) return FailedToResolve(where);
   OpenFile file;
   file.device = where.device;
   file.writable = mode != OpenMode::ReadOnly;
   if (file.device == DosDevice::None) {
-    const int error = OpenHostFile(where.host_path, mode, file.fd);
-    if (error != dos::kOk) return error;
+    HostRefusal why;
+    const int error = OpenHostFile(where.host_path, mode, file.fd, why);
+    if (error != dos::kOk) {
+      return Failed(error, RefusalCause(why), where.host_path, RefusalReason(why));
+    }
   }
   handle = NewHandle();
   files_[handle] = file;
-  return dos::kOk;
+  return Succeeded();
 }
 
 int DosFileSystem::Read(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) {
@@ -191,7 +278,19 @@ int DosFileSystem::Write(DosHandle handle, const uint8_t* data, uint32_t count) 
   if (found == files_.end()) return dos::kInvalidHandle;
   const OpenFile& file = found->second;
   if (!file.writable) return dos::kAccessDenied;
-  if (count == 0) return dos::kOk;
+  if (count == 0) {
+    // DOS sets the file's end at the position; a device or a FIFO has none to set.
+    struct stat status {};
+    if (file.device != DosDevice::None || fstat(file.fd, &status) != 0 ||
+        !S_ISREG(status.st_mode)) {
+      return dos::kOk;
+    }
+    const off_t position = lseek(file.fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file.fd, position) != 0) {
+      return errno == EPERM || errno == EACCES ? dos::kAccessDenied : dos::kWriteError;
+    }
+    return dos::kOk;
+  }
   switch (file.device) {
     case DosDevice::Nul:
       return dos::kOk;
@@ -237,13 +336,13 @@ int DosFileSystem::Close(DosHandle handle) {
 
 int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t> content) {
   const ResolvedPath where = ResolveDosPath(path, environment_);
-  if (where.error != dos::kOk) return where.error;
-  if (where.device == DosDevice::Nul) return dos::kOk;
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  if (where.device == DosDevice::Nul) return Succeeded();
   if (where.device == DosDevice::Con) {
     if (con_write_) {
       con_write_(std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     }
-    return dos::kOk;
+    return Succeeded();
   }
 
   // Through a symbolic link the link stays and the file it names gets the content.
@@ -257,26 +356,44 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   }
   const bool existed = stat(target.c_str(), &status) == 0;
   if (existed) {
-    if (!S_ISREG(status.st_mode) || HasReadOnlyAttribute(status)) return dos::kAccessDenied;
+    if (!S_ISREG(status.st_mode)) {
+      return Failed(dos::kAccessDenied, DosErrorCause::Other, target, "not a regular file");
+    }
+    if (HasReadOnlyAttribute(status)) {
+      return Failed(dos::kAccessDenied, DosErrorCause::Refused, target, kReadOnlyReason);
+    }
     // Replacing what we could not open for writing would bypass its permissions.
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      return OpenError(errno, OpenMode::ReadWrite);
+      const HostRefusal why{errno, false};
+      return Failed(OpenError(why.host_error, OpenMode::ReadWrite), RefusalCause(why), target,
+                    RefusalReason(why));
     }
   } else if (errno != ENOENT) {
-    return OpenError(errno, OpenMode::Create);
+    const HostRefusal why{errno, false};
+    return Failed(OpenError(why.host_error, OpenMode::Create), RefusalCause(why), target,
+                  RefusalReason(why));
   }
 
   const std::string directory = DirectoryOf(target);
+  // Each failure up to the rename leaves the old file as it was, and says so.
+  auto not_done = [this, &directory](int error, DosErrorCause cause, int host_error) {
+    return Failed(error, cause, directory, HostErrorText(host_error));
+  };
   std::string temporary = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
   if (const int injected = Fault(ReplaceStep::CreateTemporary); injected != 0) {
-    return OpenError(injected, OpenMode::Create);
+    return not_done(OpenError(injected, OpenMode::Create), DosErrorCause::TemporaryNotMade,
+                    injected);
   }
   int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) return OpenError(errno, OpenMode::Create);
-  auto fail = [&fd, &temporary](int error) {
+  if (fd < 0) {
+    const int host_error = errno;
+    return not_done(OpenError(host_error, OpenMode::Create), DosErrorCause::TemporaryNotMade,
+                    host_error);
+  }
+  auto fail = [&fd, &temporary, &not_done](int error, DosErrorCause cause, int host_error) {
     if (fd >= 0) close(fd);
     unlink(temporary.c_str());
-    return error;
+    return not_done(error, cause, host_error);
   };
 
   if (existed) {
@@ -285,37 +402,103 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
     [[maybe_unused]] const int owner_kept = fchown(fd, status.st_uid, status.st_gid);
   }
   const mode_t mode = existed ? (status.st_mode & 07777) : (0666 & ~CurrentUmask());
-  if (fchmod(fd, mode) != 0) return fail(dos::kAccessDenied);
+  if (fchmod(fd, mode) != 0) {
+    return fail(dos::kAccessDenied, DosErrorCause::TemporaryNotMade, errno);
+  }
 
   size_t done = 0;
   while (done < content.size()) {
     const size_t chunk = std::min<size_t>(content.size() - done, kReplaceChunk);
-    if (Fault(ReplaceStep::Write) != 0 || !WriteAll(fd, content.data() + done, chunk)) {
-      return fail(dos::kWriteError);
+    if (const int injected = Fault(ReplaceStep::Write); injected != 0) {
+      return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, injected);
+    }
+    if (!WriteAll(fd, content.data() + done, chunk)) {
+      return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, errno);
     }
     done += chunk;
   }
-  if (Fault(ReplaceStep::SyncFile) != 0 || fsync(fd) != 0) return fail(dos::kWriteError);
+  if (const int injected = Fault(ReplaceStep::SyncFile); injected != 0) {
+    return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, injected);
+  }
+  if (fsync(fd) != 0) return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, errno);
   const int close_fault = Fault(ReplaceStep::CloseFile);
   const int closed = close(fd);
+  const int close_error = closed != 0 ? errno : 0;
   fd = -1;
-  if (close_fault != 0 || (closed != 0 && errno != EINTR)) return fail(dos::kWriteError);
+  if (close_fault != 0) {
+    return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, close_fault);
+  }
+  if (closed != 0 && close_error != EINTR) {
+    return fail(dos::kWriteError, DosErrorCause::TemporaryNotWritten, close_error);
+  }
 
   if (const int injected = Fault(ReplaceStep::Rename); injected != 0) {
-    return fail(RenameError(injected));
+    return fail(RenameError(injected), DosErrorCause::TemporaryNotRenamed, injected);
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0) return fail(RenameError(errno));
+  if (rename(temporary.c_str(), target.c_str()) != 0) {
+    const int host_error = errno;
+    return fail(RenameError(host_error), DosErrorCause::TemporaryNotRenamed, host_error);
+  }
 
   // The rename itself must reach the disk before the old content is taken as gone.
-  if (Fault(ReplaceStep::SyncDirectory) != 0) return dos::kWriteError;
+  if (const int injected = Fault(ReplaceStep::SyncDirectory); injected != 0) {
+    return Failed(dos::kWriteError, DosErrorCause::Other, directory, HostErrorText(injected));
+  }
   const int directory_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (directory_fd >= 0) {
     const bool synced = fsync(directory_fd) == 0 || errno == EINVAL;
+    const int sync_error = errno;
     close(directory_fd);
-    if (!synced) return dos::kWriteError;
+    if (!synced) {
+      return Failed(dos::kWriteError, DosErrorCause::Other, directory, HostErrorText(sync_error));
+    }
   }
-  return dos::kOk;
+  return Succeeded();
 }
+
+int DosFileSystem::CreateTemporaryFile(const std::string& directory, DosHandle& handle,
+                                       std::string& name) {
+  std::string dos_directory = directory;
+  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
+    dos_directory += '\\';
+  }
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  std::string temporary =
+      where.host_path + (where.host_path.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
+  OpenFile file;
+  file.fd = mkostemp(temporary.data(), O_CLOEXEC);
+  if (file.fd < 0) {
+    const int host_error = errno;
+    return Failed(OpenError(host_error, OpenMode::Create), DosErrorCause::TemporaryNotMade,
+                  where.host_path, HostErrorText(host_error));
+  }
+  file.writable = true;
+  name = dos_directory + temporary.substr(temporary.rfind('/') + 1);
+  handle = NewHandle();
+  files_[handle] = file;
+  return Succeeded();
+}
+
+int DosFileSystem::DeleteFile(const std::string& path) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  if (where.device != DosDevice::None) {
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "a device");
+  }
+  struct stat status {};
+  if (lstat(where.host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, HostErrorText(EISDIR));
+  }
+  if (unlink(where.host_path.c_str()) != 0) {
+    const HostRefusal why{errno, false};
+    return Failed(why.host_error == ENOENT ? dos::kFileNotFound : dos::kAccessDenied,
+                  RefusalCause(why), where.host_path, RefusalReason(why));
+  }
+  return Succeeded();
+}
+
+std::string DosFileSystem::CurrentDirectory() const { return FromRoot("."); }
 
 std::string DosFileSystem::TrueName(const std::string& path) const {
   const ResolvedPath resolved = ResolveDosPath(path, environment_);

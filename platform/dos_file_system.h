@@ -54,6 +54,15 @@ class DosFileSystem {
   // The host path that the DOS path leads to, or where it was looked for when a
   // directory on the way is missing; the path as written for an unmapped drive.
   std::string TrueName(const std::string& path) const;
+  // A new file of a unique name in the directory, open for reading and writing; name is
+  // its DOS path (the directory, a separator, the file's name).
+  int CreateTemporaryFile(const std::string& directory, DosHandle& handle, std::string& name);
+  int DeleteFile(const std::string& path);
+  // The host path of the current directory, where relative DOS paths start.
+  std::string CurrentDirectory() const;
+  // Why the last Open, ReplaceFile, CreateTemporaryFile or DeleteFile failed; cause None
+  // when it succeeded.
+  const DosExtendedError& LastError() const { return last_error_; }
 
   // Test seam: every ReplaceFile step asks the fault first.
   void SetReplaceFault(ReplaceFault fault) { replace_fault_ = std::move(fault); }
@@ -66,10 +75,15 @@ class DosFileSystem {
   };
   DosHandle NewHandle();
   int Fault(ReplaceStep step) const { return replace_fault_ ? replace_fault_(step) : 0; }
+  // Record the outcome of a call for LastError, and answer its DOS error.
+  int Succeeded();
+  int Failed(int error, DosErrorCause cause, const std::string& host_path, std::string reason);
+  int FailedToResolve(const ResolvedPath& where);
 
   EnvironmentLookup environment_;
   std::function<void(std::string_view)> con_write_;
   ReplaceFault replace_fault_;
+  DosExtendedError last_error_;
   std::map<DosHandle, OpenFile> files_;
   DosHandle next_handle_ = 5;  // 0 to 4 are DOS's standard handles
 };

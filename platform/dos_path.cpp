@@ -100,7 +100,14 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     std::optional<std::string> root;
     if (environment) root = environment(variable);
     if (!root || root->empty() || root->find('\0') != std::string::npos) {
-      return Failure(dos::kPathNotFound);
+      ResolvedPath failed = Failure(dos::kPathNotFound);
+      failed.unmapped_drive = AsciiUpper(rest[0]);
+      if (!root) {
+        failed.drive_problem = variable + " is not set";
+      } else {
+        failed.drive_problem = variable + (root->empty() ? " is empty" : " holds a NUL byte");
+      }
+      return failed;
     }
     directory = *root;
     rest.remove_prefix(2);
@@ -130,7 +137,13 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     std::string spelling;
     const int error = LookUpName(directory, components[i], spelling);
     if (error == dos::kFileNotFound) return failure_at(dos::kPathNotFound, i);
-    if (error != dos::kOk) return failure_at(error, i);
+    if (error != dos::kOk) {
+      ResolvedPath failed = failure_at(error, i);
+      if (error == dos::kAccessDenied) {
+        failed.unsearchable_directory = directory.empty() ? "." : directory;
+      }
+      return failed;
+    }
     directory = Join(directory, spelling);
     if (!IsDirectory(directory)) return failure_at(dos::kPathNotFound, i + 1);  // a file used as one
   }
@@ -155,7 +168,11 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
   if (error == dos::kFileNotFound) {
     resolved.host_path = Join(directory, name);  // to be created as written
   } else if (error != dos::kOk) {
-    return Failure(error);
+    ResolvedPath failed = Failure(error);
+    if (error == dos::kAccessDenied) {
+      failed.unsearchable_directory = directory.empty() ? "." : directory;
+    }
+    return failed;
   } else {
     resolved.host_path = Join(directory, spelling);
   }

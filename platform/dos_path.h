@@ -24,6 +24,11 @@ struct ResolvedPath {
   // drive), for messages only.
   std::string host_path;
   DosDevice device = DosDevice::None;
+  // Why it leads nowhere, for messages: the drive letter no variable maps (upper case)
+  // with the variable's state, or the host directory that may not be searched.
+  char unmapped_drive = 0;
+  std::string drive_problem;  // "VANTO_DRIVE_C is not set"
+  std::string unsearchable_directory;
 };
 
 // Maps a DOS path to the host. A missing last component is no error here (create

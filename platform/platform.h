@@ -30,6 +30,32 @@ enum class OpenMode : uint8_t {
 
 using DosHandle = int;
 
+// Why the last DOS file call failed, as far as the host can tell: DOS's extended error
+// gives a class and a locus for an error number; the host knows more.
+enum class DosErrorCause : uint8_t {
+  None,              // the last call succeeded
+  NotFound,          // the file, or a directory on the way, is not there
+  DriveNotMapped,    // the path's drive letter leads to no host directory
+  DirectoryRefused,  // a directory on the way may not be searched
+  Refused,           // the file is there, but the access asked for is refused
+  // A replace that left the old file as it was: no temporary file could be made beside
+  // it, written whole, or renamed over it.
+  TemporaryNotMade,
+  TemporaryNotWritten,
+  TemporaryNotRenamed,
+  Other,
+};
+
+struct DosExtendedError {
+  int error = 0;  // the DOS error number of the failed call
+  DosErrorCause cause = DosErrorCause::None;
+  // The host path concerned, from the root: the file; the directory that may not be
+  // searched; the directory of a replace's temporary file. Empty for an unmapped drive.
+  std::string host_path;
+  std::string reason;  // the host's own words: "Permission denied"
+  char drive = 0;      // DriveNotMapped: its letter, upper case
+};
+
 // Registers of one interrupt 14h request; the driver answers in the same struct.
 struct FossilRegisters {
   uint16_t ax = 0;
@@ -55,6 +81,7 @@ class Platform {
   // DOS: files and devices. Every call returns 0 or a DOS error number.
   virtual int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) = 0;
   virtual int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) = 0;
+  // A write of 0 bytes sets the file's end at the position, as on DOS: it cuts the file.
   virtual int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) = 0;
   virtual int DosSeek(DosHandle handle, uint32_t offset) = 0;
   virtual int DosFileSize(DosHandle handle, uint32_t& size) = 0;
@@ -70,6 +97,20 @@ class Platform {
   // DOS handle 2, standard error: a line for the sysop's log that the screen does not
   // show (what a message leaves out: a host path, the system's reason).
   virtual void DosWriteStandardError(std::string_view line) = 0;
+  // DOS's "get extended error" (AH = 59h): why the last DosOpen, DosReplaceFile,
+  // DosCreateTemporaryFile or DosDeleteFile failed; cause None after one that succeeded.
+  virtual DosExtendedError DosGetExtendedError() = 0;
+  // DOS's "create temporary file" (AH = 5Ah): a new file of a name no other file has in
+  // the directory (a DOS path), open for reading and writing; name is its DOS path.
+  virtual int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
+                                     std::string& name) = 0;
+  // DOS's "delete file" (AH = 41h).
+  virtual int DosDeleteFile(const std::string& path) = 0;
+  // DOS's "get current directory" (AH = 47h), as the host path it is.
+  virtual std::string DosGetCurrentDirectory() = 0;
+  // No DOS service knows users. The host's user the program runs as, for messages: the
+  // name of the effective user, else its number.
+  virtual std::string HostUserName() = 0;
   // DOS's TRUENAME (AH = 60h): the host path a DOS path leads to, as the file layer
   // looks it up (where it was looked for when a directory on the way is missing; the
   // path as written for an unmapped drive), for messages.

@@ -16,6 +16,7 @@
 #include "platform/console_server.h"
 #include "platform/dos_file_system.h"
 #include "platform/fossil_driver.h"
+#include "platform/host_user.h"
 #include "platform/local_console.h"
 #include "platform/posix_signals.h"
 #include "platform/program_exit.h"
@@ -108,6 +109,15 @@ class PosixPlatform final : public Platform {
   void DosSetBreakCheck(bool enabled) override;
   void DosWriteStandardError(std::string_view line) override { console_.Note(line); }
   std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
+  DosExtendedError DosGetExtendedError() override { return files_.LastError(); }
+  int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
+                             std::string& name) override {
+    HandleSignals();
+    return files_.CreateTemporaryFile(directory, handle, name);
+  }
+  int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
+  std::string HostUserName() override { return EffectiveUserName(); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;

@@ -5,6 +5,7 @@
 #include "door/door_types.h"
 #include "door/settings_reader.h"
 #include "door/startup.h"
+#include "door/system_config.h"
 #include "door/text_fields.h"
 #include "platform/program_exit.h"
 #include "setup/node_menus.h"
@@ -33,6 +34,7 @@ const std::string_view kMenuUsage =
 
 namespace {
 
+constexpr std::string_view kProgram = "vanto-menu";
 constexpr std::string_view kPrefix = "vanto-menu: ";
 // The door's reader of VANTO.CFG reports in this program's name.
 constexpr FileErrorStyle kMenuFileErrors{kPrefix, "file error", "on", "vanto-menu"};
@@ -90,16 +92,24 @@ std::string Named(Platform& platform, const std::string& path) {
   return host ? path + " (" + *host + ")" : path;
 }
 
-std::string CheckText(const MenuCheck& check, bool node_menu) {
+// What the host said of the door's open, after the state: ": drive D: is not mapped:
+// ...", or nothing.
+std::string Why(Platform& platform, const MenuCheck& check) {
+  const std::string why = WhyDosCallFailed(platform, "the door", check.why);
+  return why.empty() ? why : ": " + why;
+}
+
+std::string CheckText(Platform& platform, const MenuCheck& check, bool node_menu) {
   switch (check.state) {
     case MenuState::Ready:
       return node_menu ? "ok, " + SecondRecordText(check.second) : "ok";
     case MenuState::Missing:
-      return "missing";
+      return "missing";  // the menu directory's line says why, where the host knows
     case MenuState::ReadOnly:
-      return "read-only: the door opens it for writing as well and counts it as missing";
+      return "read-only for user " + platform.HostUserName() + " (" + check.why.reason +
+             "): the door opens it for writing as well and counts it as missing";
     case MenuState::Unreadable:
-      return "cannot be read: " + DosErrorText(check.error);
+      return "cannot be read: " + DosErrorText(check.error) + Why(platform, check);
     case MenuState::TooShort:
       return std::to_string(check.size) + " bytes: fewer than the two records (" +
              std::to_string(2 * kMenuRecordSize) + " bytes) the door needs";
@@ -116,6 +126,7 @@ std::string CheckText(const MenuCheck& check, bool node_menu) {
 int WriteMenus(Platform& platform, const MenuCommand& command, const std::string& menus,
                const MenuOutput& output) {
   int status = kMenuExitDone;
+  std::string last_why;  // said once for a run of nodes that fail alike
   for (uint16_t node : command.nodes) {
     const std::string path = NodeMenuFile(menus, node, command.lower_case);
     const std::string node_text = "node " + std::to_string(node) + ": ";
@@ -134,10 +145,14 @@ int WriteMenus(Platform& platform, const MenuCommand& command, const std::string
                    write.found_name + ", which a host that looks for lower-case names does "
                    "not find; rename or remove it first");
         break;
-      case MenuWriteOutcome::Failed:
+      case MenuWriteOutcome::Failed: {
         output.err(std::string(kPrefix) + node_text + "cannot write " + Named(platform, path) +
                    ": " + DosErrorText(write.error));
+        const std::string why = WhyDosCallFailed(platform, kProgram, write.why);
+        if (!why.empty() && why != last_why) output.err(std::string(kPrefix) + why);
+        last_why = why;
         break;
+      }
     }
     status = kMenuExitNotDone;
   }
@@ -148,9 +163,14 @@ int WriteMenus(Platform& platform, const MenuCommand& command, const std::string
 bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::string& home,
                     const std::string& menus, const MenuOutput& output) {
   const std::string cfg = home + "VANTO.CFG";
-  if (!FileExists(platform, cfg)) {
+  const MenuCheck presence = CheckTargetMenu(platform, cfg, false);
+  if (presence.state == MenuState::Missing) {
     output.out("VANTO.CFG: " + Named(platform, cfg) +
-               " does not exist (--door names the door's directory)");
+               " does not exist (--door names the door's directory)" + Why(platform, presence));
+    return false;
+  }
+  if (presence.state != MenuState::Ready) {
+    output.out("VANTO.CFG: " + Named(platform, cfg) + ": " + CheckText(platform, presence, false));
     return false;
   }
   DoorContext door(platform);
@@ -169,7 +189,7 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
     const std::string path = menus + (command.lower_case ? AsciiLowerCase(file) : file);
     MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
     output.out(std::string(what) + " (VANTO.CFG): " + Named(platform, path) + ": " +
-               CheckText(result, false));
+               CheckText(platform, result, false));
     ready = ready && result.state == MenuState::Ready;
   };
   check("file menu", door.settings.FileMenuName);
@@ -177,16 +197,45 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
   return ready;
 }
 
+// The menu directory as the door meets it: where a relative one leads, and whether the
+// hand-back can replace a node menu there whole. Answers false when it is not there.
+bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
+                             const MenuOutput& output) {
+  const std::string named = "menu directory (CONFIG.RA): " + Named(platform, menus.text) + ": ";
+  if (IsRelativeDirectory(menus.text)) {
+    std::string from_here = platform.DosGetCurrentDirectory();
+    if (from_here.empty() || from_here.back() != '/') from_here += '/';
+    output.out(named + "relative: the door takes it from the node directory it starts in, so "
+               "run vanto-menu there; from here it is " + from_here +
+               platform.DosTrueName(menus.path));
+  }
+  const MenuDirectoryCheck check = CheckMenuDirectory(platform, menus.path);
+  if (check.can_make) {
+    output.out(named + "ok, the hand-back can replace a node menu whole");
+  } else if (check.exists) {
+    output.out(named + "user " + platform.HostUserName() + " may not make a file in it (" +
+               check.why.reason + "): the hand-back cannot replace a node menu whole there "
+               "and rewrites it in place");
+  } else {
+    const std::string why = WhyDosCallFailed(platform, "the door", check.why);
+    output.out(named + (why.empty() ? "missing" : why));
+  }
+  return check.exists;
+}
+
 int CheckMenus(Platform& platform, const MenuCommand& command, const std::string& home,
-               const std::string& menus, const MenuOutput& output) {
+               const MenuDirectory& directory, const MenuOutput& output) {
+  const std::string& menus = directory.path;
   bool ready = true;
+  // The node lines first: scripts read the first node's from the first line.
   for (uint16_t node : command.nodes) {
     const std::string path = NodeMenuFile(menus, node, command.lower_case);
     MenuCheck check = CheckNodeMenu(platform, path, command.lower_case);
     output.out("node " + std::to_string(node) + ": " + Named(platform, path) + ": " +
-               CheckText(check, true));
+               CheckText(platform, check, true));
     ready = ready && check.state == MenuState::Ready;
   }
+  ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
   return ready ? kMenuExitDone : kMenuExitNotDone;
@@ -251,12 +300,12 @@ ParsedMenuCommand ParseMenuCommand(const std::vector<std::string>& arguments) {
 
 int RunMenuCommand(Platform& platform, const MenuCommand& command, const std::string& home,
                    const MenuOutput& output) {
-  MenuDirectory menus = FindMenuDirectory(platform);
+  MenuDirectory menus = FindMenuDirectory(platform, kProgram);
   if (menus.path.empty()) {
-    output.err(std::string(kPrefix) + menus.problem);
+    for (const std::string& line : menus.problem) output.err(line);
     return kMenuExitNotDone;
   }
-  return command.check ? CheckMenus(platform, command, home, menus.path, output)
+  return command.check ? CheckMenus(platform, command, home, menus, output)
                        : WriteMenus(platform, command, menus.path, output);
 }
 

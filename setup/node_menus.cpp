@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "door/hand_back.h"
+#include "door/system_config.h"
 #include "door/text_fields.h"
 #include "records/ra_records.h"
 #include "terminal/dos_file.h"
@@ -19,18 +20,11 @@ MenuWrite Outcome(MenuWriteOutcome outcome, int error = dos::kOk, std::string fo
   return write;
 }
 
-// Opens for reading, reads up to max_bytes in one request and closes; 0 or the error.
-int ReadPrefix(Platform& platform, const std::string& path, uint32_t max_bytes,
-               std::vector<uint8_t>& bytes) {
-  DosHandle handle = -1;
-  int error = platform.DosOpen(path, OpenMode::ReadOnly, handle);
-  if (error != dos::kOk) return error;
-  bytes.assign(max_bytes, 0);
-  uint32_t got = 0;
-  error = platform.DosRead(handle, bytes.data(), max_bytes, got);
-  bytes.resize(got);
-  int close_error = platform.DosClose(handle);
-  return error != dos::kOk ? error : close_error;
+// A write that failed, with what the host knows of the call that just failed.
+MenuWrite Failure(Platform& platform, int error) {
+  MenuWrite write = Outcome(MenuWriteOutcome::Failed, error);
+  write.why = platform.DosGetExtendedError();
+  return write;
 }
 
 std::string_view LastComponent(std::string_view path) {
@@ -50,6 +44,7 @@ MenuCheck Presence(Platform& platform, const std::string& path, bool lower_case)
   MenuCheck check;
   DosHandle handle = -1;
   int error = platform.DosOpen(path, OpenMode::ReadWrite, handle);
+  if (error != dos::kOk) check.why = platform.DosGetExtendedError();
   if (error == dos::kOk) {
     platform.DosClose(handle);
     check.state = MenuState::Ready;
@@ -75,31 +70,55 @@ MenuCheck Presence(Platform& platform, const std::string& path, bool lower_case)
 
 }  // namespace
 
-MenuDirectory FindMenuDirectory(Platform& platform) {
+MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program) {
   MenuDirectory directory;
+  const std::string prefix = std::string(program) + ": ";
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) {
-    directory.problem = "RA is not set: it names RA's system directory, as for the door";
+    directory.problem = {prefix +
+                         "RA is not set: it names RA's system directory, as for the door"};
     return directory;
   }
-  const std::string config = WithSeparator(*ra) + "CONFIG.RA";
-  if (!FileExists(platform, config)) {
-    directory.problem = config + " does not exist";
-    return directory;
+  const SystemConfigFile config = ReadSystemConfigFile(platform, program, WithSeparator(*ra));
+  switch (config.state) {
+    case SystemConfigState::Missing:
+      directory.problem = {prefix + config.path + " does not exist"};
+      directory.problem.insert(directory.problem.end(), config.why.begin(), config.why.end());
+      return directory;
+    case SystemConfigState::Unreadable: {
+      directory.problem = {prefix + "cannot read " + config.path + ": " +
+                           DosErrorText(config.error)};
+      const std::string host_path = HostPathLine(platform, program, config.path);
+      if (!host_path.empty()) directory.problem.push_back(host_path);
+      return directory;
+    }
+    case SystemConfigState::Read:
+      break;
   }
-  std::vector<uint8_t> bytes;
-  if (int error = ReadPrefix(platform, config, kSystemConfigSize, bytes); error != dos::kOk) {
-    directory.problem = "cannot read " + config + ": " + DosErrorText(error);
-    return directory;
-  }
-  const std::string menus = DecodeSystemConfig(bytes).MenuDirectory;
+  directory.text = config.record.MenuDirectory;
   // An empty one would put the menus at the root of the drive (of the host).
-  if (menus.empty()) {
-    directory.problem = config + " names no menu directory";
+  if (directory.text.empty()) {
+    directory.problem = {prefix + config.path + " names no menu directory"};
     return directory;
   }
-  directory.path = WithSeparator(menus);
+  directory.path = MenuPathOf(config.record);
   return directory;
+}
+
+MenuDirectoryCheck CheckMenuDirectory(Platform& platform, const std::string& menu_path) {
+  MenuDirectoryCheck check;
+  DosHandle handle = -1;
+  std::string name;
+  if (platform.DosCreateTemporaryFile(menu_path, handle, name) != dos::kOk) {
+    check.why = platform.DosGetExtendedError();
+    check.exists = check.why.cause == DosErrorCause::TemporaryNotMade;
+    return check;
+  }
+  platform.DosClose(handle);
+  platform.DosDeleteFile(name);
+  check.exists = true;
+  check.can_make = true;
+  return check;
 }
 
 std::string NodeMenuFile(const std::string& menu_path, uint16_t node, bool lower_case) {
@@ -124,10 +143,10 @@ MenuWrite WriteNodeMenu(Platform& platform, const std::string& path, std::string
         return Outcome(MenuWriteOutcome::OtherSpelling, dos::kOk, *found);
     }
   } else if (error != dos::kFileNotFound) {
-    return Outcome(MenuWriteOutcome::Failed, error);
+    return Failure(platform, error);
   }
   error = platform.DosReplaceFile(path, NodeMenuRecords(back_menu));
-  if (error != dos::kOk) return Outcome(MenuWriteOutcome::Failed, error);
+  if (error != dos::kOk) return Failure(platform, error);
   return Outcome(MenuWriteOutcome::Written);
 }
 
@@ -136,7 +155,7 @@ MenuCheck CheckNodeMenu(Platform& platform, const std::string& path, bool lower_
   if (check.state != MenuState::Ready && check.state != MenuState::ReadOnly) return check;
   std::vector<uint8_t> bytes;
   constexpr uint32_t kTwoRecords = 2 * kMenuRecordSize;
-  if (int error = ReadPrefix(platform, path, kTwoRecords, bytes); error != dos::kOk) {
+  if (int error = TryReadFilePrefix(platform, path, kTwoRecords, bytes); error != dos::kOk) {
     check.state = MenuState::Unreadable;
     check.error = error;
     return check;
@@ -155,19 +174,6 @@ MenuCheck CheckNodeMenu(Platform& platform, const std::string& path, bool lower_
 
 MenuCheck CheckTargetMenu(Platform& platform, const std::string& path, bool lower_case) {
   return Presence(platform, path, lower_case);
-}
-
-std::string DosErrorText(int error) {
-  std::string_view meaning;
-  switch (error) {
-    case dos::kFileNotFound: meaning = "file not found"; break;
-    case dos::kPathNotFound: meaning = "path not found"; break;
-    case dos::kAccessDenied: meaning = "access denied"; break;
-    case dos::kReadError: meaning = "read error"; break;
-    case dos::kWriteError: meaning = "write error"; break;
-    default: return "DOS error " + std::to_string(error);
-  }
-  return std::string(meaning) + " (DOS error " + std::to_string(error) + ")";
 }
 
 }  // namespace vanto

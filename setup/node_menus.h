@@ -6,18 +6,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "records/menu_records.h"
 
 namespace vanto {
 
-// RA's menu directory from CONFIG.RA in the directory that RA names, ending in "\".
+// RA's menu directory from CONFIG.RA in the directory that RA names, read as the door
+// reads it.
 struct MenuDirectory {
-  std::string path;        // empty when it could not be found
-  std::string problem;     // what went wrong, for a message
+  std::string path;  // ending in "\"; empty when it could not be found
+  std::string text;  // as CONFIG.RA holds it
+  // What went wrong: the lines for standard error, each beginning with the program's
+  // name.
+  std::vector<std::string> problem;
 };
-MenuDirectory FindMenuDirectory(Platform& platform);
+MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program);
+
+// Whether the program's user can make a file in the menu directory, as the hand-back's
+// replace does: a temporary file made there and removed again at once.
+struct MenuDirectoryCheck {
+  bool exists = false;     // the directory is there
+  bool can_make = false;   // a file can be made in it
+  DosExtendedError why;    // when not
+};
+MenuDirectoryCheck CheckMenuDirectory(Platform& platform, const std::string& menu_path);
 
 // MenuPath + "VANTO-<node>.MNU", or "vanto-<node>.mnu" for hosts that look for menu
 // files in lower case.
@@ -32,6 +46,7 @@ enum class MenuWriteOutcome : uint8_t {
 struct MenuWrite {
   MenuWriteOutcome outcome = MenuWriteOutcome::Failed;
   int error = dos::kOk;    // for Failed
+  DosExtendedError why;    // for Failed: what the host knows of it
   std::string found_name;  // for OtherSpelling
 };
 // Writes the node menu whole (a temporary file renamed over the old one). An existing
@@ -51,6 +66,7 @@ enum class MenuState : uint8_t {
 struct MenuCheck {
   MenuState state = MenuState::Missing;
   int error = dos::kOk;    // for Unreadable
+  DosExtendedError why;    // Missing, ReadOnly, Unreadable: why the door's open failed
   uint32_t size = 0;       // bytes, for TooShort
   MenuItem second;         // record 2, when the file holds it
   std::string found_name;  // the file's own name, for OtherSpelling
@@ -60,8 +76,5 @@ MenuCheck CheckNodeMenu(Platform& platform, const std::string& path, bool lower_
 // A menu the hand-back sends the caller to: present (as the door tests it) and, for a
 // lower-case host, spelt in lower case.
 MenuCheck CheckTargetMenu(Platform& platform, const std::string& path, bool lower_case);
-
-// What a DOS error number means, for messages: "access denied (DOS error 5)".
-std::string DosErrorText(int error);
 
 }  // namespace vanto

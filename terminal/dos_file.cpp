@@ -39,6 +39,61 @@ std::string HostPathLine(Platform& platform, std::string_view program, const std
   return std::string(program) + ": " + path + " is " + *host + " here";
 }
 
+std::string WhyDosCallFailed(Platform& platform, std::string_view program,
+                             const DosExtendedError& why) {
+  switch (why.cause) {
+    case DosErrorCause::DriveNotMapped:
+      return std::string("drive ") + why.drive + ": is not mapped: " + why.reason;
+    case DosErrorCause::Refused:
+      return why.host_path + " is there, but " + std::string(program) +
+             " opens it for writing as well, as user " + platform.HostUserName() + ": " +
+             why.reason;
+    case DosErrorCause::DirectoryRefused:
+      return "user " + platform.HostUserName() + " may not search " + why.host_path + ": " +
+             why.reason;
+    case DosErrorCause::TemporaryNotMade:
+      return "no temporary file can be made in " + why.host_path + " as user " +
+             platform.HostUserName() + " (" + why.reason + ")";
+    case DosErrorCause::TemporaryNotWritten:
+      return "the temporary file in " + why.host_path + " cannot be written (" + why.reason + ")";
+    case DosErrorCause::TemporaryNotRenamed:
+      return "the temporary file in " + why.host_path + " cannot be renamed over it (" +
+             why.reason + ")";
+    default:
+      return {};
+  }
+}
+
+bool ReplaceLeftTheOldFile(const DosExtendedError& why) {
+  return why.cause == DosErrorCause::TemporaryNotMade ||
+         why.cause == DosErrorCause::TemporaryNotWritten ||
+         why.cause == DosErrorCause::TemporaryNotRenamed;
+}
+
+std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
+                                          const std::string& path) {
+  // An empty name is never opened, so the last error is another call's.
+  if (path.empty()) return {};
+  const std::string why = WhyDosCallFailed(platform, program, platform.DosGetExtendedError());
+  if (!why.empty()) return {std::string(program) + ": " + why};
+  std::string host_path = HostPathLine(platform, program, path);
+  if (host_path.empty()) return {};
+  return {host_path};
+}
+
+std::string DosErrorText(int error) {
+  std::string_view meaning;
+  switch (error) {
+    case dos::kFileNotFound: meaning = "file not found"; break;
+    case dos::kPathNotFound: meaning = "path not found"; break;
+    case dos::kAccessDenied: meaning = "access denied"; break;
+    case dos::kReadError: meaning = "read error"; break;
+    case dos::kWriteError: meaning = "write error"; break;
+    default: return "DOS error " + std::to_string(error);
+  }
+  return std::string(meaning) + " (DOS error " + std::to_string(error) + ")";
+}
+
 DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,
                     OpenMode mode) {
   DosHandle handle = -1;
@@ -100,19 +155,25 @@ bool LimitedFileRead::GoesOnPastLimit() {
   return got > 0;
 }
 
+int TryReadFilePrefix(Platform& platform, const std::string& path, uint32_t max_bytes,
+                      std::vector<uint8_t>& bytes, OpenMode mode) {
+  DosHandle handle = -1;
+  int error = platform.DosOpen(path, mode, handle);
+  if (error != dos::kOk) return error;
+  bytes.assign(max_bytes, 0);
+  uint32_t got = 0;
+  error = platform.DosRead(handle, bytes.data(), max_bytes, got);
+  bytes.resize(got);
+  const int close_error = platform.DosClose(handle);
+  return error != dos::kOk ? error : close_error;
+}
+
 std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
                                     const std::string& path, uint32_t max_bytes,
                                     OpenMode mode) {
-  DosHandle handle = OpenOrDie(platform, style, path, mode);
-  std::vector<uint8_t> bytes(max_bytes);
-  uint32_t got = 0;
-  int error = platform.DosRead(handle, bytes.data(), max_bytes, got);
-  if (error != dos::kOk) {
-    platform.DosClose(handle);
-    FatalFileError(platform, style, error, path);
-  }
-  bytes.resize(got);
-  CloseOrDie(platform, style, handle, path);
+  std::vector<uint8_t> bytes;
+  const int error = TryReadFilePrefix(platform, path, max_bytes, bytes, mode);
+  if (error != dos::kOk) FatalFileError(platform, style, error, path);
   return bytes;
 }
 

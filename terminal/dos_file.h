@@ -32,6 +32,28 @@ std::optional<std::string> HostPathSayingMore(Platform& platform, const std::str
 // /srv/dos/c/RA/CONFIG.RA here"; empty when the host path says no more.
 std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path);
 
+// What the host knows of why a DOS call on a path failed, in words for a line after a
+// message, made from DOS's extended error right after the call; empty when it knows
+// nothing a sysop could act on. program names the one that opens the file: "drive C:
+// is not mapped: VANTO_DRIVE_C is not set"; "/srv/ra/CONFIG.RA is there, but vanto
+// opens it for writing as well, as user bbs: Permission denied"; "user bbs may not
+// search /srv/ra: Permission denied"; for a replace, "no temporary file can be made
+// in /srv/ra/MENUS as user bbs (Permission denied)".
+std::string WhyDosCallFailed(Platform& platform, std::string_view program,
+                             const DosExtendedError& why);
+
+// The lines for standard error after a message that calls path missing, made right
+// after the open that failed: why, where the host can tell, else the host path where it
+// says more than the path. Each begins with the program's name.
+std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
+                                          const std::string& path);
+
+// A replace that failed this way left the old file as it was.
+bool ReplaceLeftTheOldFile(const DosExtendedError& why);
+
+// What a DOS error number means, for messages: "access denied (DOS error 5)".
+std::string DosErrorText(int error);
+
 // Writes the one-line report naming the error number and the file, then ends the
 // program with that number as exit status. Standard error gets, after the report, the
 // host path when it says more, and the detail (where in the file, and why).
@@ -44,6 +66,9 @@ std::string DirectoryPart(std::string_view program_path);
 // or, on the host, "/".
 std::string WithSeparator(std::string directory);
 
+// Opens, reads up to max_bytes in one request and closes; 0 or the DOS error.
+int TryReadFilePrefix(Platform& platform, const std::string& path, uint32_t max_bytes,
+                      std::vector<uint8_t>& bytes, OpenMode mode = OpenMode::ReadOnly);
 // Opens, reads up to max_bytes in one request and closes; any failure is fatal.
 std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
                                     const std::string& path, uint32_t max_bytes,

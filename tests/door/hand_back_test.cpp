@@ -1,6 +1,7 @@
 // The hand-back: the command text, and the node's menu file rewritten byte for byte.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -235,8 +236,8 @@ TEST(HandBackSetting, FromTheEnvironment) {
   }
 }
 
-// The menu file is replaced whole: when that fails, the old one stays as it was and
-// the door ends with the DOS error.
+// The menu file is replaced whole: when that fails, and not for want of its temporary
+// file, the old one stays as it was and the door ends with the DOS error.
 class FailingReplace : public FakePlatform {
  public:
   int DosReplaceFile(const std::string&, std::span<const uint8_t>) override {
@@ -259,6 +260,77 @@ TEST(HandBackFailure, ReplaceFailureKeepsTheOldFile) {
   EXPECT_NE(s.door.decoder.Escape, EscapeState::HandedBack);
   ASSERT_EQ(platform.messages.size(), 1u);
   EXPECT_NE(platform.messages[0].find("VANTO-1.MNU"), std::string::npos);
+}
+
+// A replace that cannot make, write or rename its temporary file leaves the old menu
+// whole: record 2 is then rewritten where it lies and the file cut behind it, the same
+// bytes as the replace would have left, with a line that says so and why.
+TEST(HandBackFailure, WithoutItsTemporaryFileTheMenuIsRewrittenInPlace) {
+  struct Case {
+    ReplaceStep step;
+    int host_error;
+    size_t size;
+    std::string why;  // after "in place: ", with <dir> for the menu's directory
+  };
+  const Case cases[] = {
+      {ReplaceStep::CreateTemporary, EACCES, 1000,
+       "no temporary file can be made in <dir> as user bbs (Permission denied)"},
+      {ReplaceStep::Write, ENOSPC, 500,
+       "the temporary file in <dir> cannot be written (No space left on device)"},
+      {ReplaceStep::Rename, EPERM, 0,
+       "the temporary file in <dir> cannot be renamed over it (Operation not permitted)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakePlatform platform;
+    platform.SetReplaceFault([&c](ReplaceStep step) { return step == c.step ? c.host_error : 0; });
+    SelectionDoor s(platform);
+    const Bytes old_file = Pattern(c.size);
+    s.WriteMenu(old_file);
+    HandBack(s.door, 3, 17);
+    EXPECT_EQ(ReadBytes(s.MenuFile()), Expected(old_file, "FILEMENU /FG=3 /F=17"));
+    EXPECT_EQ(s.door.decoder.Escape, EscapeState::HandedBack);
+    std::string why = c.why;
+    why.replace(why.find("<dir>"), 5, s.temp.path().string());
+    EXPECT_EQ(platform.standard_error,
+              std::vector<std::string>{"vanto: the hand-back rewrote " + s.MenuFile() +
+                                       " in place: " + why});
+    EXPECT_TRUE(platform.messages.empty());
+  }
+}
+
+// The menu that cannot be rewritten in place either stays as it was: the fatal error
+// of the replace, and a line that says what was tried.
+class NothingOpensForWriting : public FakePlatform {
+ public:
+  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
+    if (mode == OpenMode::ReadWrite) return dos::kAccessDenied;
+    return FakePlatform::DosOpen(path, mode, handle);
+  }
+};
+
+TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalError) {
+  NothingOpensForWriting platform;
+  platform.SetReplaceFault(
+      [](ReplaceStep step) { return step == ReplaceStep::CreateTemporary ? EROFS : 0; });
+  SelectionDoor s(platform);
+  const Bytes old_file = Pattern(1000);
+  s.WriteMenu(old_file);
+  try {
+    HandBack(s.door, 3, 17);
+    FAIL() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, dos::kAccessDenied);
+  }
+  EXPECT_EQ(ReadBytes(s.MenuFile()), old_file);
+  EXPECT_EQ(platform.messages,
+            std::vector<std::string>{"\xFE Error - File error 5 on " + s.MenuFile()});
+  EXPECT_EQ(platform.standard_error,
+            std::vector<std::string>{"vanto: " + s.MenuFile() +
+                                     " is neither replaced, as no temporary file can be made in " +
+                                     s.temp.path().string() +
+                                     " as user bbs (Read-only file system), nor rewritten in "
+                                     "place: access denied (DOS error 5)"});
 }
 
 TEST(HandBackFailure, MissingMenuIsFatal) {

@@ -17,6 +17,7 @@
 #include "e2e/e2e_fixture.h"
 #include "e2e/fault_checks.h"
 #include "support/process_runner.h"
+#include "support/unprivileged.h"
 
 namespace vanto::e2e {
 namespace {
@@ -130,9 +131,11 @@ std::vector<KindCase> Cases() {
   return cases;
 }
 
-// The door with the case's file replaced by make(path); the outcome as the case says.
+// The door with the case's file replaced by make(path); the outcome as the case says,
+// and after a start-up message the line that detail makes of the file's path.
 void RunCase(const KindCase& c, const std::function<void(const fs::path&)>& make,
-             const std::function<void(Bbs&, SessionOptions&)>& prepare = nullptr) {
+             const std::function<void(Bbs&, SessionOptions&)>& prepare = nullptr,
+             const std::function<std::string(const fs::path&)>& detail = nullptr) {
   E2eBbs fixture;
   Installation(fixture.bbs);
   const fs::path path = c.file ? c.file(fixture.bbs) : fs::path();
@@ -147,7 +150,7 @@ void RunCase(const KindCase& c, const std::function<void(const fs::path&)>& make
   DoorSession door(fixture.bbs, options);
   if (c.message) {
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)));
+    EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)) + (detail ? detail(path) : ""));
   } else {
     c.check(door);
     door.SendCaller("\x1B\x1B");
@@ -401,44 +404,19 @@ TEST(FaultFileKinds, AFedFifoIsReadWithinABound) {
 
 // The door run as another user (nobody) on an installation that user owns, so that a
 // file its owner may write but not read is refused by the host as it would refuse the
-// BBS's user; root would be let through. A directory the user may not write keeps the hand-back
-// from making its temporary file: access denied, the old menu kept.
-constexpr uid_t kNobody = 65534;
-
-bool CanRunAsNobody(std::string& why) {
-  if (geteuid() != 0) {
-    why = "changing to another user needs root";
-    return false;
-  }
-  if (!fs::exists("/usr/bin/setpriv")) {
-    why = "setpriv is not installed";
-    return false;
-  }
-  return true;
-}
-
-void GiveToNobody(const fs::path& root) {
-  fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                            fs::perms::others_read | fs::perms::others_exec);
-  ASSERT_EQ(lchown(root.c_str(), kNobody, kNobody), 0);
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
-    ASSERT_EQ(lchown(entry.path().c_str(), kNobody, kNobody), 0) << entry.path();
-}
-
+// BBS's user; root would be let through.
 void AsNobody(Bbs& bbs, SessionOptions& options) {
   const fs::path door = bbs.HomeDir() / "vanto";
   fs::create_symlink(testing::VantoBinary(), door);
-  GiveToNobody(bbs.root);
-  std::vector<std::string> arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
-                                        door.string()};
-  arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
-  options.program = "/usr/bin/setpriv";
-  options.arguments = arguments;
+  ASSERT_TRUE(testing::GiveToNobody(bbs.root));
+  options.arguments = testing::AsNobodyArguments(door, options.arguments);
+  options.program = testing::kSetpriv;
 }
 
+// A required file that is there is named on standard error, with the reason and the
+// user the door runs as.
 TEST(FaultFileKinds, AFileAnotherUserMayNotOpenCountsAsAbsent) {
-  std::string why;
-  if (!CanRunAsNobody(why)) GTEST_SKIP() << why;
+  if (const std::string why = testing::WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   std::vector<KindCase> cases = Cases();
   {
     // The control: nobody runs the door on the whole installation.
@@ -459,27 +437,40 @@ TEST(FaultFileKinds, AFileAnotherUserMayNotOpenCountsAsAbsent) {
           // to let nobody read it makes the file absent.
           fs::permissions(path, fs::perms::owner_write);
         },
-        AsNobody);
+        AsNobody,
+        [](const fs::path& path) {
+          return "vanto: " + path.string() +
+                 " is there, but vanto opens it for writing as well, as user " +
+                 testing::NobodyName() + ": Permission denied\n";
+        });
   });
 }
 
-TEST(FaultFileKinds, AMenuDirectoryTheDoorMayNotWriteKeepsTheOldMenu) {
-  std::string why;
-  if (!CanRunAsNobody(why)) GTEST_SKIP() << why;
+// A menu directory the door's user may not write keeps the replace from making its
+// temporary file: the hand-back rewrites record 2 where it lies, and the caller's pick
+// lands all the same.
+TEST(FaultFileKinds, AMenuDirectoryTheDoorMayNotWriteStillTakesThePick) {
+  if (const std::string why = testing::WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   E2eBbs fixture;
   Installation(fixture.bbs);
+  testing::Bytes menu_before = testing::NodeMenuBytes("MAIN");
+  menu_before.resize(1000, 0x55);  // bytes behind record 2, which the hand-back cuts off
+  testing::WriteBytes(fixture.bbs.NodeMenu(), menu_before);
   SessionOptions options;
   options.write_installation = false;
   AsNobody(fixture.bbs, options);
   fs::permissions(fixture.bbs.MenuDir(), fs::perms::owner_write, fs::perm_options::remove);
-  const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
   DoorSession door(fixture.bbs, options);
   ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
-  door.SendCaller("\x1B\x1B");
-  ASSERT_EQ(door.WaitExit(), 5) << door.Dump();
-  EXPECT_EQ(door.Stderr(), Utf8Line("\xFE Error - File error 5 on " + Menus(fixture.bbs) +
-                                    "VANTO-1.MNU"));
-  EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  door.SendCaller("\r");  // into the area pane
+  door.SendCaller("\r");  // the pick
+  ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
+  const fs::path menus = fixture.bbs.MenuDir();
+  EXPECT_EQ(door.Stderr(), "vanto: the hand-back rewrote " + (menus / "VANTO-1.MNU").string() +
+                               " in place: no temporary file can be made in " + menus.string() +
+                               " as user " + testing::NobodyName() + " (Permission denied)\n");
+  EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()),
+            RewrittenMenu(menu_before, "FILEMENU /FG=1 /F=1"));
   ExpectHostTerminalRestored(door);
 }
 

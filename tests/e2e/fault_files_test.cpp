@@ -85,12 +85,15 @@ std::vector<std::string> Names(const fs::path& directory) {
 struct DiskCase {
   const char* name;
   bool read_only;  // else full
-  int status;
+  int status;      // 0: the choice landed
 };
 
-TEST(FaultFiles, AHandBackThatCannotBeWrittenIsAFatalErrorAndKeepsTheOldMenu) {
+// A full disk has no room for the replace's temporary file, but record 2 needs no new
+// block where it lies: the hand-back rewrites it in place. A read-only file system
+// takes neither, and the old menu stays.
+TEST(FaultFiles, AHandBackOnAFullOrReadOnlyDisk) {
   const std::vector<DiskCase> cases = {
-      {"menu directory full", false, 101},
+      {"menu directory full", false, 0},
       // A read-only file system refuses the temporary file as DOS refuses a write to a
       // write-protected disk: access denied.
       {"menu directory read-only", true, 5},
@@ -116,10 +119,19 @@ TEST(FaultFiles, AHandBackThatCannotBeWrittenIsAFatalErrorAndKeepsTheOldMenu) {
     }
     door.SendCaller("\x1B\x1B");
     ASSERT_EQ(door.WaitExit(), c.status) << door.Dump();
-    const std::string report = "\xE2\x96\xA0 Error - File error " + std::to_string(c.status) +
-                               " on " + fixture.bbs.MenuDir().string() + "\\VANTO-1.MNU\n";
-    EXPECT_NE(door.Stderr().find(report), std::string::npos) << door.Dump();
-    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+    const fs::path menus = fixture.bbs.MenuDir();
+    if (c.status == 0) {
+      EXPECT_EQ(door.Stderr(), "vanto: the hand-back rewrote " + (menus / "VANTO-1.MNU").string() +
+                                   " in place: the temporary file in " + menus.string() +
+                                   " cannot be written (No space left on device)\n");
+      EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()),
+                RewrittenMenu(menu_before, "FILEMENU /FG=1 /F=1"));
+    } else {
+      const std::string report = "\xE2\x96\xA0 Error - File error " + std::to_string(c.status) +
+                                 " on " + menus.string() + "\\VANTO-1.MNU\n";
+      EXPECT_NE(door.Stderr().find(report), std::string::npos) << door.Dump();
+      EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+    }
     EXPECT_EQ(Names(fixture.bbs.MenuDir()), names_before) << "no temporary file is left behind";
     ExpectHostTerminalRestored(door);
   }

@@ -58,5 +58,26 @@ TEST(IndexerProgram, AFailedCheckEndsWithStatusZeroAndItsMessageOnStandardError)
   EXPECT_EQ(ReadBytes(installed.ra.HomeDir() / "VANTO.IDX"), old_index);
 }
 
+// A drive letter that no VANTO_DRIVE_<X> maps, in RA or in CONFIG.RA's file-base path,
+// is named after the check's message.
+TEST(IndexerProgram, ADriveThatIsNotMappedIsNamed) {
+  if (!fs::exists(VantoIdxBinary())) GTEST_SKIP() << "vantoidx is not built";
+  {
+    InstalledIndexer installed;
+    const ProcessResult result = installed.Run({{"RA", "C:\\RA"}});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "\u25A0 Fehler - C:\\RA\\CONFIG.RA existiert nicht\n"
+                          "vantoidx: drive C: is not mapped: VANTO_DRIVE_C is not set\n");
+  }
+  InstalledIndexer installed;
+  WriteBytes(installed.ra.RaDir() / "CONFIG.RA",
+             EncodeSystemConfig(installed.ra.MenuDir().string(), "F:\\FDB\\"));
+  const ProcessResult result = installed.Run({{"RA", installed.ra.RaDir().string()}});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "\u25A0 Fehler - Die Filebase konnte nicht gefunden werden\n"
+                        "vantoidx: drive F: is not mapped: VANTO_DRIVE_F is not set\n");
+  EXPECT_FALSE(fs::exists(installed.ra.HomeDir() / "VANTO.IDX"));
+}
+
 }  // namespace
 }  // namespace vanto::testing

@@ -234,9 +234,115 @@ TEST_F(DosFileSystemTest, PermissionsDenyWhenNotRoot) {
   DosHandle handle = -1;
   EXPECT_EQ(files.Open("C:\\SECRET.DAT", OpenMode::ReadOnly, handle), 5);
   EXPECT_EQ(files.Open("C:\\SECRET.DAT", OpenMode::ReadWrite, handle), 5);
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::Refused);
+  EXPECT_EQ(files.LastError().reason, "Permission denied");
+  EXPECT_EQ(files.LastError().host_path, tree.Path("secret.dat"));
   tree.MakeDir("locked");
   chmod(tree.Path("locked").c_str(), 0555);
   EXPECT_EQ(files.Open("C:\\LOCKED\\NEW.DAT", OpenMode::Create, handle), 5);
+  tree.MakeDir("closed/inner");
+  tree.WriteFile("closed/inner/A.DAT", "x");
+  chmod(tree.Path("closed").c_str(), 0600);  // may be listed, not searched
+  EXPECT_EQ(files.Open("C:\\CLOSED\\INNER\\A.DAT", OpenMode::ReadWrite, handle), 5);
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::DirectoryRefused);
+  EXPECT_EQ(files.LastError().host_path, tree.Path("closed"));
+}
+
+// DOS's extended error, as the file layer keeps it: why the last open failed, where on
+// the host, in the host's words.
+TEST_F(DosFileSystemTest, TheExtendedErrorSaysWhyTheLastOpenFailed) {
+  tree.WriteFile("READONLY.DAT", "x", 0444);
+  tree.MakeDir("DIR");
+  tree.environment["VANTO_DRIVE_E"] = "";
+  struct Case {
+    std::string path;
+    OpenMode mode;
+    int error;
+    DosErrorCause cause;
+    std::string host_path;  // relative to the tree, "" for none
+    std::string reason;
+    char drive = 0;
+  };
+  const std::vector<Case> cases = {
+      {"C:\\MISSING.DAT", OpenMode::ReadWrite, 2, DosErrorCause::NotFound, "MISSING.DAT",
+       "No such file or directory"},
+      {"C:\\NODIR\\X.DAT", OpenMode::ReadOnly, 3, DosErrorCause::NotFound, "NODIR/X.DAT",
+       "No such file or directory"},
+      {"d:\\X.DAT", OpenMode::ReadWrite, 3, DosErrorCause::DriveNotMapped, "",
+       "VANTO_DRIVE_D is not set", 'D'},
+      {"E:\\X.DAT", OpenMode::ReadWrite, 3, DosErrorCause::DriveNotMapped, "",
+       "VANTO_DRIVE_E is empty", 'E'},
+      // Another user than root meets the host's refusal before the attribute.
+      {"C:\\readonly.dat", OpenMode::ReadWrite, 5, DosErrorCause::Refused, "READONLY.DAT",
+       geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
+                      : "Permission denied"},
+      {"C:\\READONLY.DAT", OpenMode::ReadOnly, 0, DosErrorCause::None, "", ""},
+      {"C:\\DIR", OpenMode::ReadOnly, 5, DosErrorCause::Other, "DIR", "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    DosHandle handle = -1;
+    ASSERT_EQ(files.Open(c.path, c.mode, handle), c.error);
+    if (c.error == 0) files.Close(handle);
+    const DosExtendedError& why = files.LastError();
+    EXPECT_EQ(why.error, c.error);
+    EXPECT_EQ(why.cause, c.cause);
+    EXPECT_EQ(why.host_path, c.host_path.empty() ? "" : tree.Path(c.host_path));
+    EXPECT_EQ(why.reason, c.reason);
+    EXPECT_EQ(why.drive, c.drive);
+  }
+  // A relative path is named from the root, for a log read far from the directory.
+  CurrentDirectoryScope in_tree(tree.root());
+  DosHandle handle = -1;
+  EXPECT_EQ(files.Open("MISSING.DAT", OpenMode::ReadWrite, handle), 2);
+  EXPECT_EQ(files.LastError().host_path, tree.Path("MISSING.DAT"));
+  EXPECT_EQ(files.CurrentDirectory(), tree.root());
+}
+
+// As on DOS, a write of no bytes sets the end of the file at the position.
+TEST_F(DosFileSystemTest, AWriteOfNoBytesSetsTheEndOfTheFile) {
+  tree.WriteFile("MENU.DAT", "0123456789");
+  DosHandle handle = -1;
+  ASSERT_EQ(files.Open("C:\\MENU.DAT", OpenMode::ReadWrite, handle), 0);
+  ASSERT_EQ(files.Seek(handle, 4), 0);
+  EXPECT_EQ(files.Write(handle, nullptr, 0), 0);
+  EXPECT_EQ(tree.ReadFile("MENU.DAT"), "0123");
+  ASSERT_EQ(files.Seek(handle, 6), 0);
+  EXPECT_EQ(files.Write(handle, nullptr, 0), 0);
+  EXPECT_EQ(tree.ReadFile("MENU.DAT"), std::string("0123\0\0", 6));
+  EXPECT_EQ(files.Close(handle), 0);
+
+  ASSERT_EQ(files.Open("C:\\MENU.DAT", OpenMode::ReadOnly, handle), 0);
+  EXPECT_EQ(files.Write(handle, nullptr, 0), dos::kAccessDenied);
+  EXPECT_EQ(files.Close(handle), 0);
+  ASSERT_EQ(files.Open("C:\\NUL", OpenMode::ReadWrite, handle), 0);
+  EXPECT_EQ(files.Write(handle, nullptr, 0), 0);
+  EXPECT_EQ(files.Close(handle), 0);
+}
+
+TEST_F(DosFileSystemTest, TemporaryFilesAreMadeAndDeleted) {
+  tree.MakeDir("menus");
+  for (const std::string directory : {"C:\\MENUS", "C:\\menus\\"}) {
+    SCOPED_TRACE(directory);
+    DosHandle handle = -1;
+    std::string name;
+    ASSERT_EQ(files.CreateTemporaryFile(directory, handle, name), 0);
+    EXPECT_EQ(name.rfind("C:\\", 0), 0u) << name;
+    const std::vector<std::string> made = tree.List("menus");
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(name.substr(name.rfind('\\') + 1), made[0]);
+    EXPECT_EQ(files.Write(handle, Bytes("probe").data(), 5), 0);
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(files.DeleteFile(name), 0);
+    EXPECT_TRUE(tree.List("menus").empty());
+  }
+  DosHandle handle = -1;
+  std::string name;
+  EXPECT_EQ(files.CreateTemporaryFile("C:\\NOPE", handle, name), 3);
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::NotFound);
+  EXPECT_EQ(files.DeleteFile("C:\\MENUS\\GONE.DAT"), 2);
+  EXPECT_EQ(files.DeleteFile("C:\\MENUS\\NUL"), 5);
+  EXPECT_EQ(files.DeleteFile("C:\\MENUS"), 5);
 }
 
 TEST_F(DosFileSystemTest, SizeOfAHugeFileIsClamped) {

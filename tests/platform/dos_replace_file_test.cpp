@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,30 +92,39 @@ TEST_F(DosReplaceFileTest, RefusesWhatCannotBeReplaced) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(files.ReplaceFile(c.path, Bytes("new")), c.error);
+    EXPECT_NE(files.LastError().cause, DosErrorCause::TemporaryNotMade) << "refused before";
   }
+  files.ReplaceFile("C:\\MENUS\\READONLY.MNU", Bytes("new"));
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::Refused);
+  EXPECT_EQ(files.LastError().host_path, tree.Path("menus/READONLY.MNU"));
   EXPECT_EQ(tree.ReadFile("menus/READONLY.MNU"), "kept");
   EXPECT_EQ(tree.List("menus"), (std::vector<std::string>{"DIR.MNU", "READONLY.MNU"}));
   EXPECT_TRUE(tree.List("menus/DIR.MNU").empty());
 }
 
 TEST_F(DosReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary) {
+  // The extended error says which step failed, where and why: the old file is kept.
+  constexpr DosErrorCause kNotMade = DosErrorCause::TemporaryNotMade;
+  constexpr DosErrorCause kNotWritten = DosErrorCause::TemporaryNotWritten;
+  constexpr DosErrorCause kNotRenamed = DosErrorCause::TemporaryNotRenamed;
   struct Case {
     ReplaceStep step;
     int host_error;
     int calls_before;  // steps of this kind that succeed first
     int error;
+    DosErrorCause cause;
   };
   const std::vector<Case> cases = {
-      {ReplaceStep::CreateTemporary, ENOSPC, 0, 101},
-      {ReplaceStep::CreateTemporary, EACCES, 0, 5},
-      {ReplaceStep::CreateTemporary, EROFS, 0, 5},
-      {ReplaceStep::Write, ENOSPC, 0, 101},
-      {ReplaceStep::Write, ENOSPC, 1, 101},  // half written when the disk fills
-      {ReplaceStep::Write, EIO, 2, 101},
-      {ReplaceStep::SyncFile, EIO, 0, 101},
-      {ReplaceStep::CloseFile, EIO, 0, 101},
-      {ReplaceStep::Rename, EACCES, 0, 5},
-      {ReplaceStep::Rename, EIO, 0, 101},
+      {ReplaceStep::CreateTemporary, ENOSPC, 0, 101, kNotMade},
+      {ReplaceStep::CreateTemporary, EACCES, 0, 5, kNotMade},
+      {ReplaceStep::CreateTemporary, EROFS, 0, 5, kNotMade},
+      {ReplaceStep::Write, ENOSPC, 0, 101, kNotWritten},
+      {ReplaceStep::Write, ENOSPC, 1, 101, kNotWritten},  // half written when the disk fills
+      {ReplaceStep::Write, EIO, 2, 101, kNotWritten},
+      {ReplaceStep::SyncFile, EIO, 0, 101, kNotWritten},
+      {ReplaceStep::CloseFile, EIO, 0, 101, kNotWritten},
+      {ReplaceStep::Rename, EACCES, 0, 5, kNotRenamed},
+      {ReplaceStep::Rename, EIO, 0, 101, kNotRenamed},
   };
   const std::string old_content = "old menu";
   const std::string new_content(3 * kReplaceChunk, 'n');
@@ -129,6 +139,11 @@ TEST_F(DosReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary) {
     });
     EXPECT_EQ(files.ReplaceFile("C:\\MENUS\\VANTO-1.MNU", Bytes(new_content)), c.error);
     EXPECT_EQ(calls, c.calls_before + 1);
+    const DosExtendedError& why = files.LastError();
+    EXPECT_EQ(why.error, c.error);
+    EXPECT_EQ(why.cause, c.cause);
+    EXPECT_EQ(why.host_path, tree.Path("menus"));
+    EXPECT_EQ(why.reason, std::strerror(c.host_error));
     EXPECT_EQ(tree.ReadFile("menus/vanto-1.mnu"), old_content);
     EXPECT_EQ(tree.Mode("menus/vanto-1.mnu"), 0604u);
     EXPECT_EQ(tree.List("menus"), std::vector<std::string>{"vanto-1.mnu"});
@@ -137,8 +152,12 @@ TEST_F(DosReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary) {
   // Once renamed the new content is in place; an unsynced directory is still reported.
   files.SetReplaceFault([](ReplaceStep step) { return step == ReplaceStep::SyncDirectory ? EIO : 0; });
   EXPECT_EQ(files.ReplaceFile("C:\\MENUS\\VANTO-1.MNU", Bytes(new_content)), 101);
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::Other) << "the old file is gone";
   EXPECT_EQ(tree.ReadFile("menus/vanto-1.mnu"), new_content);
   EXPECT_EQ(tree.List("menus"), std::vector<std::string>{"vanto-1.mnu"});
+  files.SetReplaceFault(nullptr);
+  EXPECT_EQ(files.ReplaceFile("C:\\MENUS\\VANTO-1.MNU", Bytes(old_content)), 0);
+  EXPECT_EQ(files.LastError().cause, DosErrorCause::None);
 }
 
 TEST_F(DosReplaceFileTest, AnUnwritableDirectoryLeavesTheOldFile) {

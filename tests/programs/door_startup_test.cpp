@@ -1,9 +1,11 @@
 // The door's start-up chain as a sysop meets it: the real program, its messages on
 // standard error, its exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 
+#include "platform/host_user.h"
 #include "programs/door_process.h"
 
 namespace vanto::testing {
@@ -25,6 +27,12 @@ std::string Menus(DoorRun& r) { return r.bbs.MenuDir().string() + "\\"; }
 std::string Home(DoorRun& r) { return r.bbs.HomeDir().string() + "/"; }
 
 void Remove(const fs::path& path) { fs::remove(path); }
+// Why a file without write permission bits is refused: for root, whom the host lets
+// through, the read-only attribute; for any other user the host's own refusal.
+std::string ReadOnlyReason() {
+  return geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
+                        : "Permission denied";
+}
 // RA=C:\RA, drive C the installation's root.
 void OnDriveC(DoorRun& r) {
   r.environment["RA"] = "C:\\RA";
@@ -109,9 +117,15 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"1", "M"},
        [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; }},
+      // The file is there: standard error says why it counts as absent, and for whom.
       {"a read-only node menu counts as absent",
        [](DoorRun& r) { fs::permissions(r.bbs.NodeMenu(), fs::perms::owner_read | fs::perms::group_read); },
-       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-1.MNU does not exist"; }},
+       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-1.MNU does not exist"; },
+       [](DoorRun& r) {
+         return "vanto: " + r.bbs.NodeMenu().string() +
+                " is there, but vanto opens it for writing as well, as user " + EffectiveUserName() +
+                ": " + ReadOnlyReason() + "\n";
+       }},
       // A DOS path names its host path on standard error.
       {"CONFIG.RA missing on drive C",
        [](DoorRun& r) {
@@ -131,6 +145,21 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        [](DoorRun& r) {
          return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
        }},
+      // A drive that no variable maps is named, with its variable.
+      {"RA on a drive that is not mapped", [](DoorRun& r) { r.environment["RA"] = "C:\\RA"; }, {"1"},
+       [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
+       [](DoorRun&) { return std::string("vanto: drive C: is not mapped: VANTO_DRIVE_C is not set\n"); }},
+      {"RA on a drive mapped to nothing",
+       [](DoorRun& r) {
+         OnDriveC(r);
+         r.environment["VANTO_DRIVE_C"] = "";
+       },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
+       [](DoorRun&) { return std::string("vanto: drive C: is not mapped: VANTO_DRIVE_C is empty\n"); }},
+      {"a menu directory on a drive that is not mapped",
+       [](DoorRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("d:\\MENUS", "")); },
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - d:\\MENUS\\VANTO-1.MNU does not exist"); },
+       [](DoorRun&) { return std::string("vanto: drive D: is not mapped: VANTO_DRIVE_D is not set\n"); }},
       {"node menu missing in a menu directory on drive C",
        [](DoorRun& r) {
          OnDriveC(r);

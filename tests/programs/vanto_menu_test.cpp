@@ -5,11 +5,13 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "platform/host_user.h"
 #include "records/menu_records.h"
 #include "support/process_runner.h"
 #include "support/ra_writer.h"
@@ -18,8 +20,6 @@ namespace vanto::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path MenuProgram() { return fs::path(VANTO_BINARY_DIR) / "vanto-menu"; }
 
 // A BBS whose node menus are left to the program.
 struct MenuRun {
@@ -36,12 +36,13 @@ struct MenuRun {
   std::string Menus() const { return bbs.MenuDir().string() + "\\"; }
   std::string Door() const { return bbs.HomeDir().string(); }
 
-  ProcessResult Run(const std::vector<std::string>& arguments, fs::path program = MenuProgram()) {
+  ProcessResult Run(const std::vector<std::string>& arguments,
+                    fs::path program = VantoMenuBinary(), fs::path directory = {}) {
     ProcessSpec process;
     process.program = std::move(program);
     process.arguments = arguments;
     process.environment = environment;
-    process.directory = temp.path();
+    process.directory = directory.empty() ? temp.path() : std::move(directory);
     return RunProcess(process);
   }
 };
@@ -108,6 +109,7 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
     const char* name;
     std::function<void(MenuRun&)> prepare;
     std::function<std::string(MenuRun&)> message;
+    const char* nodes = "1";
   };
   const std::vector<Case> cases = {
       {"RA unset", [](MenuRun& r) { r.environment.erase("RA"); },
@@ -130,12 +132,38 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
        [](MenuRun& r) {
          return "node 1: cannot write " + r.Menus() + "VANTO-1.MNU: path not found (DOS error 3)";
        }},
+      // CONFIG.RA is read as the door reads it, with the door's reasons.
+      {"RA on a drive that is not mapped", [](MenuRun& r) { r.environment["RA"] = "C:\\RA"; },
+       [](MenuRun&) {
+         return std::string("C:\\RA\\CONFIG.RA does not exist\n"
+                            "vanto-menu: drive C: is not mapped: VANTO_DRIVE_C is not set");
+       }},
+      {"CONFIG.RA on drive C, missing",
+       [](MenuRun& r) {
+         fs::remove(r.bbs.RaDir() / "CONFIG.RA");
+         r.environment["RA"] = "C:\\RA";
+         r.environment["VANTO_DRIVE_C"] = r.temp.path().string();
+       },
+       [](MenuRun& r) {
+         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: C:\\RA\\CONFIG.RA is " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + " here";
+       }},
+      // Every node fails alike: the reason is said once.
+      {"a menu directory on a drive that is not mapped",
+       [](MenuRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", "")); },
+       [](MenuRun&) {
+         return std::string(
+             "node 1: cannot write D:\\MENUS\\VANTO-1.MNU: path not found (DOS error 3)\n"
+             "vanto-menu: drive D: is not mapped: VANTO_DRIVE_D is not set\n"
+             "vanto-menu: node 2: cannot write D:\\MENUS\\VANTO-2.MNU: path not found (DOS error 3)");
+       },
+       "1-2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MenuRun run;
     c.prepare(run);
-    ProcessResult result = run.Run({"1"});
+    ProcessResult result = run.Run({c.nodes});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "vanto-menu: " + c.message(run) + "\n");
@@ -201,8 +229,12 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             "the door needs\n"
             "node 4: " + m + "VANTO-4.MNU: record 2 does not run by itself (its hot key is not "
             "the one byte 01h, Ctrl-A); record 2: type 1 (goto menu), data \"MAIN\"\n"
-            "node 5: " + m + "VANTO-5.MNU: read-only: the door opens it for writing as well and "
-            "counts it as missing\n"
+            "node 5: " + m + "VANTO-5.MNU: read-only for user " + EffectiveUserName() + " (" +
+            (geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
+                            : "Permission denied") +
+            "): the door opens it for writing as well and counts it as missing\n"
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
             "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -243,12 +275,50 @@ TEST(VantoMenu, CheckReadsVantoCfgAsTheDoorDoes) {
       << result.out;
 }
 
+// The menu directory as the door meets it: a relative one is the node directory's, so
+// the check says which directory it means from where it runs; a drive no variable maps
+// is named.
+TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
+  MenuRun run;
+  WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("RA\\MENUS", ""));
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  const std::string relative =
+      "menu directory (CONFIG.RA): RA\\MENUS: relative: the door takes it from the node "
+      "directory it starts in, so run vanto-menu there; from here it is ";
+  ProcessResult result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+            "node 1: RA\\MENUS\\VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n" +
+                relative + (run.temp.path() / "RA" / "MENUS").string() + "\n" +
+                "menu directory (CONFIG.RA): RA\\MENUS: ok, the hand-back can replace a node "
+                "menu whole\n");
+
+  // From the node directory, where the door starts, there is no such directory.
+  result = run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(), run.bbs.NodeDir());
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+            "node 1: RA\\MENUS\\VANTO-1.MNU: missing\n" + relative +
+                (run.bbs.NodeDir() / "RA" / "MENUS").string() + "\n" +
+                "menu directory (CONFIG.RA): RA\\MENUS: missing\n");
+
+  WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", ""));
+  result = run.Run({"--check", "1", "--door", run.Door()});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "node 1: D:\\MENUS\\VANTO-1.MNU: missing\n"
+            "menu directory (CONFIG.RA): D:\\MENUS: drive D: is not mapped: VANTO_DRIVE_D is "
+            "not set\n"
+            "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
+            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
+  EXPECT_EQ(result.err, "");
+}
+
 // VANTO.CFG comes from the program's own directory, as for the door, so a symlink in
 // the door's directory finds it.
 TEST(VantoMenu, CheckFindsVantoCfgBesideTheProgramOrItsSymlink) {
   MenuRun run;
   ASSERT_EQ(run.Run({"1"}).status, 0);
-  fs::create_symlink(MenuProgram(), run.bbs.HomeDir() / "vanto-menu");
+  fs::create_symlink(VantoMenuBinary(), run.bbs.HomeDir() / "vanto-menu");
   ProcessResult result = run.Run({"--check", "1"}, run.bbs.HomeDir() / "vanto-menu");
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + run.Menus() + "FILEMENU.MNU: ok\n"),
@@ -290,6 +360,8 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
             "node 1: " + m + "vanto-1.mnu: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "vanto-2.mnu (" + host + "VANTO-2.MNU): there only as VANTO-2.MNU, "
             "which a host that looks for lower-case names does not find\n"
+            "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
+            ": ok, the hand-back can replace a node menu whole\n"
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
             "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
@@ -299,7 +371,7 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
 // termination request: status 130, the menus written so far whole.
 TEST(VantoMenu, AnInterruptEndsALongRunAtOnce) {
   MenuRun run;
-  std::vector<std::string> args{MenuProgram().string(), "--force", "1-65535"};
+  std::vector<std::string> args{VantoMenuBinary().string(), "--force", "1-65535"};
   std::vector<std::string> env;
   for (const auto& [name, value] : run.environment) env.push_back(name + "=" + value);
   std::vector<char*> argv, envp;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/dos_file_system.h"
@@ -48,6 +49,7 @@ class FakePlatform : public Platform {
   std::vector<uint8_t> char_widths;
   uint8_t ansi_check_al = 0xFF;
   bool break_check = true;
+  std::string user_name = "bbs";  // the host's user the program runs as
   FakeFossil fossil;
   // Called on every time-slice release, so a test can feed keys or drop carrier.
   std::function<void(FakePlatform&)> on_time_slice;
@@ -63,6 +65,16 @@ class FakePlatform : public Platform {
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
   void DosWriteStandardError(std::string_view line) override { standard_error.emplace_back(line); }
   std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
+  DosExtendedError DosGetExtendedError() override { return files_.LastError(); }
+  int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
+                             std::string& name) override {
+    return files_.CreateTemporaryFile(directory, handle, name);
+  }
+  int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
+  std::string HostUserName() override { return user_name; }
+  // Every step of a replace asks the fault first, as the host would fail it.
+  void SetReplaceFault(ReplaceFault fault) { files_.SetReplaceFault(std::move(fault)); }
 
   void VideoWrite(std::string_view text) override;
   void VideoGotoXY(uint8_t column, uint8_t row) override;

@@ -21,6 +21,9 @@ std::filesystem::path VantoBinary() { return std::filesystem::path(VANTO_TEST_BI
 std::filesystem::path VantoIdxBinary() {
   return std::filesystem::path(VANTO_TEST_BINARY_DIR) / "vantoidx";
 }
+std::filesystem::path VantoMenuBinary() {
+  return std::filesystem::path(VANTO_TEST_BINARY_DIR) / "vanto-menu";
+}
 
 ProcessResult RunProcess(const ProcessSpec& spec) {
   ProcessResult result;

@@ -32,5 +32,6 @@ ProcessResult RunProcess(const ProcessSpec& spec);
 // The built programs.
 std::filesystem::path VantoBinary();
 std::filesystem::path VantoIdxBinary();
+std::filesystem::path VantoMenuBinary();
 
 }  // namespace vanto::testing

@@ -1,6 +1,8 @@
 // The fatal file-error report: its one line on the screen, then on standard error the
-// host path a DOS path was looked up as, when that says more than the path does.
+// host path a DOS path was looked up as, when that says more than the path does. And the
+// lines after a message that calls a file missing: why its open failed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/ra_writer.h"
 #include "terminal/dos_file.h"
+#include "terminal/terminal.h"
 
 namespace vanto::testing {
 namespace {
@@ -56,6 +59,41 @@ TEST(FatalFileError, HostPathOnStandardErrorAfterTheReport) {
                                " 100 " + std::string(c.style->on) + " " + c.path;
     EXPECT_EQ(platform.messages, std::vector<std::string>{report});
     EXPECT_EQ(platform.standard_error, c.standard_error);
+  }
+}
+
+TEST(MissingFileLines, SayWhyTheOpenFailed) {
+  TempDir temp;
+  const std::string root = temp.path().string();
+  std::filesystem::create_directories(temp.path() / "RA");
+  WriteText(temp.path() / "RA" / "CONFIG.RA", "");
+  std::filesystem::permissions(temp.path() / "RA" / "CONFIG.RA", std::filesystem::perms(0444));
+  const std::string refused = geteuid() == 0
+                                  ? "no write permission bit, the read-only attribute that binds every user"
+                                  : "Permission denied";
+  struct Case {
+    const char* name;
+    std::string path;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"a drive no variable maps", "e:\\RA\\CONFIG.RA",
+       {"vanto: drive E: is not mapped: VANTO_DRIVE_E is not set"}},
+      // Never opened: the last open's reason is another file's.
+      {"an empty name", "", {}},
+      {"a file that is there", "C:\\RA\\config.ra",
+       {"vanto: " + root + "/RA/CONFIG.RA is there, but vanto opens it for writing as well, as "
+        "user bbs: " + refused}},
+      {"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
+       {"vanto: C:\\NOWHERE\\CONFIG.RA is " + root + "/NOWHERE/CONFIG.RA here"}},
+      {"a missing file as the host names it", root + "/RA/FILES.RA", {}},
+  };
+  FakePlatform platform;
+  platform.environment["VANTO_DRIVE_C"] = root;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(FileExists(platform, c.path));
+    EXPECT_EQ(MissingFileLines(platform, "vanto", c.path), c.lines);
   }
 }
 
