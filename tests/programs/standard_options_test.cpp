@@ -73,7 +73,8 @@ TEST(StandardOptions, OtherCommandLinesKeepWhatTheyDo) {
 TEST(StandardOptions, TheManPagesNameTheBuildsVersion) {
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
-    std::ifstream page(fs::path(VANTO_SOURCE_DIR) / "man" / (std::string(program) + ".1"));
+    // The page as the build makes it for installing, the version stamped in.
+    std::ifstream page(fs::path(VANTO_BINARY_DIR) / "man" / (std::string(program) + ".1"));
     std::string first_line;
     ASSERT_TRUE(std::getline(page, first_line));
     EXPECT_NE(first_line.find("\"vanto " + std::string(kVantoVersion) + "\""), std::string::npos)
