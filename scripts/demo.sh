@@ -7,7 +7,7 @@
 #   scripts/demo.sh --caller     the door waits for a caller: telnet localhost 2323
 #     (the telnet client is inetutils-telnet: installed here as root, else named). The
 #     door sends CP437; for a UTF-8 terminal run VANTO_CHARSET0=utf8 sh scripts/demo.sh
-#     --caller, or call through luit: luit -encoding 'CP 437' telnet localhost 2323
+#     --caller, or call with a CP437 terminal (PuTTY set to CP437, SyncTERM)
 # VANTO_BUILD_ROOT and VANTO_JOBS as for scripts/demo_bbs.sh.
 set -eu
 cd "$(dirname "$0")/.."
@@ -31,9 +31,8 @@ status=0
 if [ "${1:-}" = "--caller" ]; then
   caller_client
   if [ "${VANTO_CHARSET0:-}" != utf8 ]; then
-    echo "The door sends CP437. From a UTF-8 terminal call with" >&2
-    echo "  luit -encoding 'CP 437' telnet localhost 2323" >&2
-    echo "or run the demo as VANTO_CHARSET0=utf8 sh scripts/demo.sh --caller" >&2
+    echo "The door sends CP437: call with a CP437 terminal (PuTTY set to CP437, SyncTERM)," >&2
+    echo "or, from a UTF-8 terminal, run the demo as VANTO_CHARSET0=utf8 sh scripts/demo.sh --caller" >&2
   fi
   "$build/demo/listen_for_caller" 2323 "$demo/DOOR/vanto" 1 || status=$?
 else
