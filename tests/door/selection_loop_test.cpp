@@ -193,32 +193,46 @@ void Check(SelectionDoor& s, LoopEnd end, const Expect& expect) {
   }
 }
 
+// How a test's bytes reach the loop: whole from the caller, or one byte per pass from
+// the caller or the local keyboard.
+struct Feed {
+  const char* how;
+  bool local;
+  bool split;
+};
+constexpr Feed kFeeds[] = {{"remote, whole", false, false},
+                           {"remote, split", false, true},
+                           {"local", true, true}};
+
+void AddChunks(std::vector<InputChunk>& chunks, const std::string& bytes, Feed feed) {
+  if (!feed.split) {
+    if (!bytes.empty()) chunks.push_back(InputChunk{bytes, ""});
+    return;
+  }
+  for (char c : bytes)
+    chunks.push_back(feed.local ? InputChunk{"", std::string(1, c)}
+                                : InputChunk{std::string(1, c), ""});
+}
+
+// A fresh door with the fixture's catalogue, settings, caller and node menu.
+void CopyDoor(const SelectionDoor& from, SelectionDoor& to) {
+  to.door.catalogue = from.door.catalogue;
+  to.door.settings = from.door.settings;
+  to.door.caller = from.door.caller;
+  to.WriteMenu(NodeMenuBytes("MAIN"));
+}
+
 // Every row from the caller, whole and one byte per pass; and from the local keyboard.
 TEST_F(SelectionLoopTest, KeyTable) {
   for (const Row& row : kRows) {
-    struct Feed {
-      const char* how;
-      bool local;
-      bool split;
-    };
-    for (Feed feed : {Feed{"remote, whole", false, false}, Feed{"remote, split", false, true},
-                      Feed{"local", true, true}}) {
+    for (const Feed& feed : kFeeds) {
       SCOPED_TRACE(std::string(row.name) + ", " + feed.how);
       FakePlatform p;
       SelectionDoor door(p);
-      door.door.catalogue = s.door.catalogue;
-      door.door.settings = s.door.settings;
-      door.door.caller = s.door.caller;
-      door.WriteMenu(NodeMenuBytes("MAIN"));
+      CopyDoor(s, door);
       Prepare(door, row.start);
       std::vector<InputChunk> chunks;
-      if (feed.split) {
-        for (char c : row.bytes)
-          chunks.push_back(feed.local ? InputChunk{"", std::string(1, c)}
-                                      : InputChunk{std::string(1, c), ""});
-      } else {
-        chunks.push_back(InputChunk{row.bytes, ""});
-      }
+      AddChunks(chunks, row.bytes, feed);
       Check(door, door.Run(chunks), row.expect);
     }
   }
@@ -247,9 +261,7 @@ TEST_F(SelectionLoopTest, ExtendedKeys) {
     SCOPED_TRACE(c.name);
     FakePlatform p;
     SelectionDoor door(p);
-    door.door.catalogue = s.door.catalogue;
-    door.door.settings = s.door.settings;
-    door.WriteMenu(NodeMenuBytes("MAIN"));
+    CopyDoor(s, door);
     Prepare(door, {Ar, 2, 5, 1});
     Check(door, door.Run(c.chunks), c.expect);
   }
@@ -297,34 +309,16 @@ TEST_F(SelectionLoopTest, AKeyLeftUnfinishedActsAfterThePause) {
        {Ar, 2, 30, 21, 1, "FILEMENU /FG=12 /F=34"}},
   };
   for (const PausedRow& row : rows) {
-    struct Feed {
-      const char* how;
-      bool local;
-      bool split;
-    };
-    for (Feed feed : {Feed{"remote, whole", false, false}, Feed{"remote, split", false, true},
-                      Feed{"local", true, true}}) {
+    for (const Feed& feed : kFeeds) {
       SCOPED_TRACE(std::string(row.name) + ", " + feed.how);
       FakePlatform p;
       SelectionDoor door(p);
-      door.door.catalogue = s.door.catalogue;
-      door.door.settings = s.door.settings;
-      door.door.caller = s.door.caller;
-      door.WriteMenu(NodeMenuBytes("MAIN"));
+      CopyDoor(s, door);
       Prepare(door, row.start);
       std::vector<InputChunk> chunks;
-      auto add = [&](const std::string& bytes) {
-        if (!feed.split) {
-          if (!bytes.empty()) chunks.push_back(InputChunk{bytes, ""});
-          return;
-        }
-        for (char c : bytes)
-          chunks.push_back(feed.local ? InputChunk{"", std::string(1, c)}
-                                      : InputChunk{std::string(1, c), ""});
-      };
-      add(row.before);
+      AddChunks(chunks, row.before, feed);
       chunks.push_back(InputChunk{});  // nothing comes: the pause passes
-      add(row.after);
+      AddChunks(chunks, row.after, feed);
       Check(door, door.Run(chunks), row.expect);
     }
   }
@@ -339,8 +333,7 @@ TEST_F(SelectionLoopTest, ThePauseIsABoundaryPair) {
     SCOPED_TRACE(after_ms);
     FakePlatform p;
     SelectionDoor door(p);
-    door.door.catalogue = s.door.catalogue;
-    door.door.settings = s.door.settings;
+    CopyDoor(s, door);
     Prepare(door, {G, 1, 1, 1});
     int waits = 0;
     // Called at every release that finds nothing waiting.
