@@ -87,10 +87,7 @@ void ShowDescription(DoorContext& door, const std::string& path) {
   }
   // Said once a run: the panel is drawn again at every key.
   if (!reader.done && file.GoesOnPastLimit() && door.CutDescriptions.insert(path).second) {
-    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + path +
-                                   ": cut at " + std::to_string(kDescriptionFileLimit) +
-                                   " bytes before its five lines ended: is it a device, a "
-                                   "pipe or another file?");
+    platform.DosWriteStandardError(file.CutLine(" before its five lines ended"));
   }
   for (uint8_t j = 1; j <= kDescriptionLines; ++j) {
     TermGotoXY(term, settings.DescriptionX, static_cast<uint8_t>(settings.DescriptionY + j));

@@ -1,5 +1,7 @@
 #include "door/startup.h"
 
+#include <utility>
+
 #include "door/catalogue.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
@@ -55,9 +57,8 @@ void RequireFile(DoorContext& door, const std::string& name, std::string_view me
 // For a message that names no path: why the open that FileExists just made failed,
 // where the host can tell.
 void NoteWhyNotOpened(DoorContext& door, std::vector<std::string>& lines) {
-  const std::string why = WhyDosCallFailed(door.platform, kDoorFileErrors.program,
-                                           door.platform.DosGetExtendedError());
-  if (!why.empty()) lines.push_back(std::string(kDoorFileErrors.program) + ": " + why);
+  std::string why = WhyLastCallFailedLine(door.platform, kDoorFileErrors.program);
+  if (!why.empty()) lines.push_back(std::move(why));
 }
 
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.

@@ -78,6 +78,15 @@ ResolvedPath Failure(int error) {
   return failed;
 }
 
+// A name looked up in directory failed with error: a directory that may not be searched
+// is named for the message.
+ResolvedPath LookUpFailure(ResolvedPath failed, int error, const std::string& directory) {
+  if (error == dos::kAccessDenied) {
+    failed.unsearchable_directory = directory.empty() ? "." : directory;
+  }
+  return failed;
+}
+
 }  // namespace
 
 DosDevice DeviceNamed(std::string_view name) {
@@ -137,13 +146,7 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     std::string spelling;
     const int error = LookUpName(directory, components[i], spelling);
     if (error == dos::kFileNotFound) return failure_at(dos::kPathNotFound, i);
-    if (error != dos::kOk) {
-      ResolvedPath failed = failure_at(error, i);
-      if (error == dos::kAccessDenied) {
-        failed.unsearchable_directory = directory.empty() ? "." : directory;
-      }
-      return failed;
-    }
+    if (error != dos::kOk) return LookUpFailure(failure_at(error, i), error, directory);
     directory = Join(directory, spelling);
     if (!IsDirectory(directory)) return failure_at(dos::kPathNotFound, i + 1);  // a file used as one
   }
@@ -168,11 +171,7 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
   if (error == dos::kFileNotFound) {
     resolved.host_path = Join(directory, name);  // to be created as written
   } else if (error != dos::kOk) {
-    ResolvedPath failed = Failure(error);
-    if (error == dos::kAccessDenied) {
-      failed.unsearchable_directory = directory.empty() ? "." : directory;
-    }
-    return failed;
+    return LookUpFailure(Failure(error), error, directory);
   } else {
     resolved.host_path = Join(directory, spelling);
   }

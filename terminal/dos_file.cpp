@@ -70,12 +70,17 @@ bool ReplaceLeftTheOldFile(const DosExtendedError& why) {
          why.cause == DosErrorCause::TemporaryNotRenamed;
 }
 
+std::string WhyLastCallFailedLine(Platform& platform, std::string_view program) {
+  const std::string why = WhyDosCallFailed(platform, program, platform.DosGetExtendedError());
+  return why.empty() ? why : std::string(program) + ": " + why;
+}
+
 std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
                                           const std::string& path) {
   // An empty name is never opened, so the last error is another call's.
   if (path.empty()) return {};
-  const std::string why = WhyDosCallFailed(platform, program, platform.DosGetExtendedError());
-  if (!why.empty()) return {std::string(program) + ": " + why};
+  std::string why = WhyLastCallFailedLine(platform, program);
+  if (!why.empty()) return {why};
   std::string host_path = HostPathLine(platform, program, path);
   if (host_path.empty()) return {};
   return {host_path};
@@ -153,6 +158,11 @@ bool LimitedFileRead::GoesOnPastLimit() {
     FatalFileError(platform, style, error, path);
   }
   return got > 0;
+}
+
+std::string LimitedFileRead::CutLine(std::string_view what) const {
+  return std::string(style.program) + ": " + path + ": cut at " + std::to_string(limit) +
+         " bytes" + std::string(what) + ": is it a device, a pipe or another file?";
 }
 
 int TryReadFilePrefix(Platform& platform, const std::string& path, uint32_t max_bytes,

@@ -42,6 +42,10 @@ std::string HostPathLine(Platform& platform, std::string_view program, const std
 std::string WhyDosCallFailed(Platform& platform, std::string_view program,
                              const DosExtendedError& why);
 
+// The line for standard error that says why the DOS call just made failed, beginning
+// with the program's name; empty when the host knows nothing a sysop could act on.
+std::string WhyLastCallFailedLine(Platform& platform, std::string_view program);
+
 // The lines for standard error after a message that calls path missing, made right
 // after the open that failed: why, where the host can tell, else the host path where it
 // says more than the path. Each begins with the program's name.
@@ -103,6 +107,9 @@ struct LimitedFileRead {
   // Once limit bytes are taken: whether the file holds more (one byte more is read to
   // tell). False before.
   bool GoesOnPastLimit();
+  // The line for standard error about a file cut at the limit; what says what was left
+  // unread (", more than any ANSI backdrop holds").
+  std::string CutLine(std::string_view what) const;
 };
 
 }  // namespace vanto

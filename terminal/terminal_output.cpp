@@ -125,10 +125,7 @@ void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
     }
   }
   if (file.GoesOnPastLimit()) {
-    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + path +
-                                   ": cut at " + std::to_string(limit) +
-                                   " bytes, more than any ANSI backdrop holds: is it a device, "
-                                   "a pipe or another file?");
+    platform.DosWriteStandardError(file.CutLine(", more than any ANSI backdrop holds"));
   }
   CloseOrDie(platform, kDoorFileErrors, handle, path);
 }
