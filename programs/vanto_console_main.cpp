@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/raw_terminal_modes.h"
+#include "platform/posix/raw_terminal_modes.h"
 #include "programs/standard_options.h"
 
 namespace {

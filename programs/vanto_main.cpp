@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/startup.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 

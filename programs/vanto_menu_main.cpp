@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 #include "setup/menu_program.h"

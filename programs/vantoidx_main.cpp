@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "indexer/indexer.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 #include "terminal/dos_file.h"

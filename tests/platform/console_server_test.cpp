@@ -1,6 +1,6 @@
 // The console socket: made safely and only for the door's user, one client at a time,
 // the picture and the keys both ways, and never a wait on a client.
-#include "platform/console_server.h"
+#include "platform/posix/console_server.h"
 
 #include <fcntl.h>
 #include <poll.h>

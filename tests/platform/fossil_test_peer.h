@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fossil_driver.h"
+#include "platform/posix/fossil_driver.h"
 
 namespace vanto::testing {
 

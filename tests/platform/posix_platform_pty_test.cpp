@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console_pty.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "platform/program_exit.h"
 
 namespace vanto::testing {

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/host_user.h"
+#include "platform/posix/host_user.h"
 #include "programs/door_process.h"
 
 namespace vanto::testing {

@@ -11,7 +11,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/host_user.h"
+#include "platform/posix/host_user.h"
 #include "records/menu_records.h"
 #include "support/process_runner.h"
 #include "support/ra_writer.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos_file_system.h"
+#include "platform/posix/dos_file_system.h"
 #include "platform/platform.h"
 
 namespace vanto {

@@ -1,4 +1,4 @@
-#include "platform/fossil_driver.h"
+#include "platform/posix/fossil_driver.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/charset_filter.h"
-#include "platform/serial_channel.h"
+#include "platform/posix/serial_channel.h"
 #include "platform/telnet_filter.h"
 
 namespace vanto {

@@ -1,4 +1,4 @@
-#include "platform/host_user.h"
+#include "platform/posix/host_user.h"
 
 #include <pwd.h>
 #include <unistd.h>

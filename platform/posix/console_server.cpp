@@ -1,4 +1,4 @@
-#include "platform/console_server.h"
+#include "platform/posix/console_server.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>

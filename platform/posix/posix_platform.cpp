@@ -1,4 +1,4 @@
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -13,14 +13,14 @@
 #include <optional>
 
 #include "platform/ansi_interpreter.h"
-#include "platform/console_server.h"
-#include "platform/dos_file_system.h"
-#include "platform/fossil_driver.h"
-#include "platform/host_user.h"
-#include "platform/local_console.h"
-#include "platform/posix_signals.h"
+#include "platform/posix/console_server.h"
+#include "platform/posix/dos_file_system.h"
+#include "platform/posix/fossil_driver.h"
+#include "platform/posix/host_user.h"
+#include "platform/posix/local_console.h"
+#include "platform/posix/posix_signals.h"
 #include "platform/program_exit.h"
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_keyboard.h"
 
 namespace vanto {
 namespace {

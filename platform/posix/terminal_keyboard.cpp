@@ -1,4 +1,4 @@
-#include "platform/terminal_keyboard.h"
+#include "platform/posix/terminal_keyboard.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string_view>
 
-#include "platform/raw_terminal_modes.h"
+#include "platform/posix/raw_terminal_modes.h"
 
 namespace vanto {
 

@@ -1,4 +1,4 @@
-#include "platform/local_console.h"
+#include "platform/posix/local_console.h"
 
 #include <langinfo.h>
 #include <sys/ioctl.h>

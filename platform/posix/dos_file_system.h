@@ -11,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/dos_path.h"
+#include "platform/posix/dos_path.h"
 #include "platform/platform.h"
 
 namespace vanto {

@@ -1,4 +1,4 @@
-#include "platform/serial_channel.h"
+#include "platform/posix/serial_channel.h"
 
 #include <fcntl.h>
 #include <poll.h>
