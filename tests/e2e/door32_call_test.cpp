@@ -10,49 +10,13 @@
 namespace vanto::e2e {
 namespace {
 
-struct CallRecord {
-  std::string bytes;  // every byte the caller's line carried
-  testing::Bytes menu;
-  milliseconds hang_up_to_end{0};
-};
-
-// One scripted telnet call; with door32 the door finds the socket in DOOR32.SYS.
-CallRecord TelnetCall(CallEnd end, bool door32) {
-  E2eBbs fixture;
-  ScriptedCallBbs(fixture.bbs);
-  fixture.bbs.modem_port = 1;
-  fixture.bbs.Write();
-  SessionOptions options;
-  options.link = CallerLink::Telnet;
-  options.write_installation = false;
-  if (door32) {
-    testing::WriteText(fixture.bbs.NodeDir() / "DOOR32.SYS",
-                       "2\r\n" + std::to_string(options.caller_fd) + "\r\nThe BBS\r\n1\r\nA Caller\r\n");
-    options.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
-  }
-  DoorSession door(fixture.bbs, options);
-  std::string awaited;
-  const bool played = PlayScriptedCall(
-      ScriptedCallKeys(end), [&](const std::string& keys) { door.SendCaller(keys); },
-      [&](const std::function<bool()>& shows) { return door.WaitUntil(shows); }, door.Caller(), awaited);
-  EXPECT_TRUE(played) << "waited for " << awaited << "\n" << door.Dump();
-  CallRecord record;
-  const Clock::time_point hang_up = Clock::now();
-  if (end == CallEnd::HangUp) door.Hangup();
-  EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
-  record.hang_up_to_end = std::chrono::duration_cast<milliseconds>(door.ExitTime() - hang_up);
-  record.bytes = door.RawBytesReceived();
-  record.menu = testing::ReadBytes(fixture.bbs.NodeMenu());
-  return record;
-}
-
 TEST(Door32Call, ATelnetSocketInDoor32SysIsTheCallOfTelnetK) {
   for (CallEnd end : {CallEnd::Enter, CallEnd::EscEsc, CallEnd::HangUp}) {
     SCOPED_TRACE(static_cast<int>(end));
-    const CallRecord telnet = TelnetCall(end, false);
-    const CallRecord door32 = TelnetCall(end, true);
+    const CallRecord telnet = LinuxTelnetCall(end, false);
+    const CallRecord door32 = LinuxTelnetCall(end, true);
     EXPECT_GT(telnet.bytes.size(), 1000u);
-    EXPECT_TRUE(door32.bytes == telnet.bytes) << door32.bytes.size() << " bytes against " << telnet.bytes.size();
+    EXPECT_TRUE(SameBytes(door32.bytes, telnet.bytes, end)) << door32.bytes.size() << " bytes against " << telnet.bytes.size();
     EXPECT_EQ(door32.menu, telnet.menu);
     if (end == CallEnd::HangUp) {
       EXPECT_EQ(door32.menu, testing::NodeMenuBytes("MAIN"));

@@ -1,5 +1,10 @@
 #include "e2e/scripted_call.h"
 
+#include <gtest/gtest.h>
+
+#include "e2e/door_session.h"
+#include "e2e/e2e_fixture.h"
+
 namespace vanto::e2e {
 
 namespace {
@@ -22,7 +27,10 @@ void ScriptedCallBbs(testing::RaInstallation& bbs) {
 std::vector<ScriptedKey> ScriptedCallKeys(CallEnd end) {
   std::vector<ScriptedKey> script = {
       {"", "the group pane", Highlighted(4, 2, "General files")},
-      {"\x1B[B", "the second group", Highlighted(5, 2, "Games")},
+      {"\x1B[B", "the second group and its areas",
+       [](const VirtualTerminal& screen) {
+         return Highlighted(5, 2, "Games")(screen) && screen.Find("Quake") == std::make_pair(5, 40);
+       }},
   };
   switch (end) {
     case CallEnd::Enter:
@@ -60,6 +68,40 @@ bool PlayScriptedCall(const std::vector<ScriptedKey>& script,
     }
   }
   return true;
+}
+
+bool SameBytes(const std::string& a, const std::string& b, CallEnd end) {
+  if (end != CallEnd::HangUp) return a == b;
+  return a.size() <= b.size() ? b.starts_with(a) : a.starts_with(b);
+}
+
+CallRecord LinuxTelnetCall(CallEnd end, bool door32) {
+  E2eBbs fixture;
+  ScriptedCallBbs(fixture.bbs);
+  fixture.bbs.modem_port = 1;
+  fixture.bbs.Write();
+  SessionOptions options;
+  options.link = CallerLink::Telnet;
+  options.write_installation = false;
+  if (door32) {
+    testing::WriteText(fixture.bbs.NodeDir() / "DOOR32.SYS",
+                       "2\r\n" + std::to_string(options.caller_fd) + "\r\nThe BBS\r\n1\r\nA Caller\r\n");
+    options.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
+  }
+  DoorSession door(fixture.bbs, options);
+  std::string awaited;
+  const bool played = PlayScriptedCall(
+      ScriptedCallKeys(end), [&](const std::string& keys) { door.SendCaller(keys); },
+      [&](const std::function<bool()>& shows) { return door.WaitUntil(shows); }, door.Caller(), awaited);
+  EXPECT_TRUE(played) << "waited for " << awaited << "\n" << door.Dump();
+  CallRecord record;
+  const Clock::time_point hang_up = Clock::now();
+  if (end == CallEnd::HangUp) door.Hangup();
+  EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
+  record.hang_up_to_end = std::chrono::duration_cast<milliseconds>(door.ExitTime() - hang_up);
+  record.bytes = door.RawBytesReceived();
+  record.menu = testing::ReadBytes(fixture.bbs.NodeMenu());
+  return record;
 }
 
 }  // namespace vanto::e2e

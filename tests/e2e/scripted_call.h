@@ -3,6 +3,7 @@
 // same points of its screen, so the bytes they receive can be compared whole.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,5 +36,21 @@ bool PlayScriptedCall(const std::vector<ScriptedKey>& script,
                       const std::function<void(const std::string&)>& send,
                       const std::function<bool(const std::function<bool()>&)>& wait_until,
                       const VirtualTerminal& screen, std::string& awaited);
+
+// What a call left: every byte the caller's line carried from the door, the node menu,
+// and for a hang-up the time from it to the door's end.
+struct CallRecord {
+  std::string bytes;
+  testing::Bytes menu;
+  std::chrono::milliseconds hang_up_to_end{0};
+};
+
+// Two calls' bytes are the same call's: equal, or after a hang-up one the start of the
+// other (a pass under way when the caller left may have reached one further).
+bool SameBytes(const std::string& a, const std::string& b, CallEnd end);
+
+// The scripted call on telnet to the Linux door, the socket given as telnet:<k> or, with
+// door32, in a DOOR32.SYS in the node directory.
+CallRecord LinuxTelnetCall(CallEnd end, bool door32);
 
 }  // namespace vanto::e2e
