@@ -21,13 +21,16 @@ WINE64=/usr/lib/wine/wine64
 [ -x "$WINE64" ] || WINE64=wine64
 unset DISPLAY WAYLAND_DISPLAY
 rm -rf "$WINEPREFIX"
-# No Mono or Gecko to offer: the programs need neither.
-WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wineboot --init >/dev/null 2>&1 || {
-  echo "wine_setup: wineboot --init failed in $WINEPREFIX" >&2
-  exit 1
-}
-# One server for every program that follows, so none waits for its own to start.
+mkdir -p "$WINEPREFIX"
+# One server for the prefix's set-up and every program that follows, so none waits for
+# its own to start; wine_stop ends it.
 wineserver -p >/dev/null 2>&1 &
 wine_stop() {
   WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+}
+# No Mono or Gecko to offer: the programs need neither.
+WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wineboot --init >/dev/null 2>&1 || {
+  echo "wine_setup: wineboot --init failed in $WINEPREFIX" >&2
+  wine_stop
+  exit 1
 }
