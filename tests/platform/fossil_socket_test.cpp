@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fossil_test_peer.h"
+#include "support/ra_writer.h"
 
 namespace vanto::testing {
 namespace {
@@ -345,27 +346,15 @@ TEST(FossilDriver, DefaultCharsetLeavesBytesAsTheyStand) {
 // the BBS leaves it for the door.
 class Door32Directory {
  public:
-  Door32Directory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vanto-door32-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp";
-    path_ = pattern;
-    before_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~Door32Directory() {
-    std::filesystem::current_path(before_);
-    std::filesystem::remove_all(path_);
-  }
+  Door32Directory() : before_(std::filesystem::current_path()) { std::filesystem::current_path(temp_.path()); }
+  ~Door32Directory() { std::filesystem::current_path(before_); }
   void Write(const std::string& name, const std::string& contents) const {
-    FILE* f = fopen((path_ + "/" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    fwrite(contents.data(), 1, contents.size(), f);
-    fclose(f);
+    WriteText(temp_.path() / name, contents);
   }
-  const std::string& Path() const { return path_; }
+  std::string Path() const { return temp_.path().string(); }
 
  private:
-  std::string path_;
+  TempDir temp_;
   std::filesystem::path before_;
 };
 
