@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/startup.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 
@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   if (!arguments.empty()) arguments[0] = vanto::ProgramPath(argv[0]);
   int status = 0;
   {
-    std::unique_ptr<vanto::Platform> platform = vanto::MakePosixPlatform({});
+    std::unique_ptr<vanto::Platform> platform = vanto::MakeHostPlatform({});
     try {
       vanto::DoorContext door(*platform);
       status = vanto::RunDoor(door, arguments);

@@ -89,13 +89,6 @@ ResolvedPath LookUpFailure(ResolvedPath failed, int error, const std::string& di
 
 }  // namespace
 
-DosDevice DeviceNamed(std::string_view name) {
-  const std::string_view stem = name.substr(0, name.find('.'));
-  if (EqualsIgnoringCase(stem, "NUL")) return DosDevice::Nul;
-  if (EqualsIgnoringCase(stem, "CON")) return DosDevice::Con;
-  return DosDevice::None;
-}
-
 ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
   // A NUL byte would end the name early on the host, so such a name is nowhere.
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) {

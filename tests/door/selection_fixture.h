@@ -18,6 +18,7 @@
 #include "platform/program_exit.h"
 #include "support/caller_colours.h"
 #include "support/fake_platform.h"
+#include "support/host_texts.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
@@ -75,8 +76,8 @@ class SelectionDoor {
     s.StatsY = 20;
     s.StatsTemplate = "$FILES files";
     s.StatsWidth = 20;
-    door.paths.HomeDirectory = temp.path().string() + "/";
-    door.paths.MenuPath = temp.path().string() + "/";
+    door.paths.HomeDirectory = temp.path().string() + kHostSeparator;
+    door.paths.MenuPath = temp.path().string() + kHostSeparator;
     door.NodeNumber = 1;
   }
 

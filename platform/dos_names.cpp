@@ -1,0 +1,25 @@
+#include "platform/dos_names.h"
+
+namespace vanto {
+namespace {
+
+char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+DosDevice DeviceNamed(std::string_view name) {
+  const std::string_view stem = name.substr(0, name.find('.'));
+  if (EqualsIgnoringCase(stem, "NUL")) return DosDevice::Nul;
+  if (EqualsIgnoringCase(stem, "CON")) return DosDevice::Con;
+  return DosDevice::None;
+}
+
+}  // namespace vanto

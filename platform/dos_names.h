@@ -1,0 +1,55 @@
+// What every host's DOS file layer shares: where a DOS path leads, the devices a name
+// can be, the extra error numbers and the steps of a replace that a test can fail.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace vanto {
+
+namespace dos {
+inline constexpr int kTooManyOpenFiles = 4;  // the host ran out of descriptors
+inline constexpr int kInvalidHandle = 6;     // a handle this layer never gave or has closed
+}  // namespace dos
+
+using EnvironmentLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+enum class DosDevice : uint8_t { None, Nul, Con };
+
+// Where a DOS path leads on the host.
+struct ResolvedPath {
+  int error = dos::kOk;      // 0, or 2 / 3 / 5 when it cannot lead anywhere
+  // Existing spelling where found, else as written. After an error, where the path was
+  // looked for: as far as it was found, the rest as written (empty for an unmapped
+  // drive), for messages only.
+  std::string host_path;
+  DosDevice device = DosDevice::None;
+  // Why it leads nowhere, for messages: the drive letter no variable maps (upper case)
+  // with the variable's state, or the host directory that may not be searched.
+  char unmapped_drive = 0;
+  std::string drive_problem;  // "VANTO_DRIVE_C is not set"
+  std::string unsearchable_directory;
+};
+
+// The device a last component names: "NUL" or "CON" in any case, with any extension.
+DosDevice DeviceNamed(std::string_view name);
+
+// The steps of a replace, so a test can make one fail as the host would.
+enum class ReplaceStep : uint8_t {
+  CreateTemporary,
+  Write,  // asked before every write request of at most kReplaceChunk bytes
+  SyncFile,
+  CloseFile,
+  Rename,
+  SyncDirectory,
+};
+// Answers an errno value to fail the step with, or 0 to let it run.
+using ReplaceFault = std::function<int(ReplaceStep)>;
+inline constexpr uint32_t kReplaceChunk = 64 * 1024;
+
+}  // namespace vanto

@@ -1,0 +1,283 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "platform/ansi_interpreter.h"
+#include "platform/program_exit.h"
+#include "platform/win32/console_control.h"
+#include "platform/win32/console_keyboard.h"
+#include "platform/win32/dos_file_system.h"
+#include "platform/win32/local_console.h"
+#include "platform/win32/wide_text.h"
+
+namespace vanto {
+namespace {
+
+constexpr uint16_t kBiosCursorShape = 0x0607;
+constexpr int kSighup = 1;
+// A run in which no key can ever come: no caller on the line and no keyboard. It would
+// wait for ever, holding the node.
+constexpr const char* kNobodyThereMessage = "\xFE Error - No caller and no local keyboard";
+
+std::optional<std::string> HostEnvironment(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+// The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
+bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
+
+bool StandardOutputIsConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+class Win32Platform final : public Platform {
+ public:
+  explicit Win32Platform(const HostPlatformOptions& options);
+  ~Win32Platform() override;
+  Win32Platform(const Win32Platform&) = delete;
+  Win32Platform& operator=(const Win32Platform&) = delete;
+
+  // DOS's break check runs at every DOS call: a program busy with its files (the
+  // indexer, vanto-menu) ends promptly on a termination request as well.
+  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
+    HandleControl();
+    return files_.Open(path, mode, handle);
+  }
+  int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override {
+    HandleControl();
+    return files_.Read(handle, buffer, count, got);
+  }
+  int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) override {
+    HandleControl();
+    return files_.Write(handle, data, count);
+  }
+  int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
+  int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
+  int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
+    HandleControl();
+    return files_.ReplaceFile(path, content);
+  }
+  std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
+  void DosSetBreakCheck(bool enabled) override { break_check_ = enabled; }
+  void DosWriteStandardError(std::string_view line) override { console_.Note(line); }
+  std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
+  DosExtendedError DosGetExtendedError() override { return files_.LastError(); }
+  int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
+                             std::string& name) override {
+    HandleControl();
+    return files_.CreateTemporaryFile(directory, handle, name);
+  }
+  int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
+  std::string HostUserName() override;
+
+  void VideoWrite(std::string_view text) override;
+  void VideoGotoXY(uint8_t column, uint8_t row) override;
+  void VideoSetAttribute(uint8_t attribute) override { console_.Screen().attribute = attribute; }
+  uint8_t VideoAttribute() override { return console_.Screen().attribute; }
+  void VideoClearScreen() override;
+  void VideoClearEol() override;
+  void VideoMessage(std::string_view line) override;
+
+  bool KeyboardKeyWaiting() override;
+  uint8_t KeyboardReadKey() override;
+  void ConWrite(std::string_view bytes) override;
+
+  uint16_t BiosGetCursorShape() override { return cursor_shape_; }
+  void BiosSetCursorShape(uint16_t shape) override;
+  void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
+  void BiosScrollClear(uint8_t attribute) override;
+  void BiosWait(uint32_t microseconds) override;
+  uint32_t BiosTimerMs() override { return static_cast<uint32_t>(GetTickCount64() - started_ms_); }
+  // The host's font has no cell width to set.
+  void VgaSetCharWidth(uint8_t) override {}
+  uint8_t MultiplexAnsiInstallCheck() override { return 0xFF; }
+  void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) override;
+  void FossilInterrupt(FossilRegisters& registers) override;
+
+ private:
+  // Acts on the console's requests that came since the last call; may end the program.
+  void HandleControl();
+  void HangUp();
+  void FlushOutput() { console_.Flush(); }
+  // Ends the run, with its message and status 0, when nobody can ever press a key.
+  void EndIfNobodyThere();
+  // Waits for the console's input, a request or the timeout (INFINITE: none).
+  void WaitForSomething(DWORD timeout_ms);
+  void InterpretCon(std::string_view bytes);
+
+  HostPlatformOptions options_;
+  ControlWatch control_;
+  ConsoleKeyboard keyboard_;
+  LocalConsole console_;
+  AnsiInterpreter ansi_;
+  DosFileSystem files_;
+  uint16_t cursor_shape_ = kBiosCursorShape;
+  bool break_check_ = true;
+  ULONGLONG started_ms_ = GetTickCount64();
+};
+
+Win32Platform::Win32Platform(const HostPlatformOptions& options)
+    : options_(options),
+      console_(LocalConsoleOptions{.interactive = options.drawn_console && StandardOutputIsConsole()}),
+      files_(HostEnvironment, [this](std::string_view bytes) { InterpretCon(bytes); }) {
+  if (options_.with_keyboard && !console_.Headless()) keyboard_.Start();
+  control_.SetCrashRestore(GetStdHandle(STD_OUTPUT_HANDLE), keyboard_.WaitHandle(),
+                           keyboard_.OriginalMode());
+}
+
+Win32Platform::~Win32Platform() {
+  console_.Close();
+  keyboard_.Restore();
+  console_.WriteQueuedMessages();
+}
+
+std::string Win32Platform::HostUserName() {
+  std::array<wchar_t, 257> name{};
+  DWORD length = static_cast<DWORD>(name.size());
+  if (!GetUserNameW(name.data(), &length) || length == 0) return "?";
+  return WideToCp437(std::wstring_view(name.data(), length - 1));
+}
+
+void Win32Platform::HandleControl() {
+  const PendingControl pending = control_.Take();
+  if (!break_check_) return;
+  if (pending.terminate != 0) throw ProgramExit{128 + pending.terminate};
+  if (pending.hangup) HangUp();
+}
+
+void Win32Platform::HangUp() { throw ProgramExit{128 + kSighup}; }
+
+void Win32Platform::InterpretCon(std::string_view bytes) {
+  AnsiFeed(ansi_, console_.Screen(), bytes);
+  console_.Changed();
+}
+
+void Win32Platform::VideoMessage(std::string_view line) { console_.Message(line); }
+
+void Win32Platform::VideoWrite(std::string_view text) {
+  HandleControl();
+  ScreenWrite(console_.Screen(), text);
+  console_.Changed();
+}
+
+void Win32Platform::VideoGotoXY(uint8_t column, uint8_t row) {
+  ScreenGotoXY(console_.Screen(), column, row);
+  console_.Changed();
+}
+
+void Win32Platform::VideoClearScreen() {
+  ScreenClear(console_.Screen(), console_.Screen().attribute);
+  console_.Changed();
+}
+
+void Win32Platform::VideoClearEol() {
+  ScreenClearEol(console_.Screen());
+  console_.Changed();
+}
+
+bool Win32Platform::KeyboardKeyWaiting() {
+  HandleControl();
+  keyboard_.Pump();
+  return keyboard_.KeyWaiting();
+}
+
+uint8_t Win32Platform::KeyboardReadKey() { return keyboard_.ReadKey(); }
+
+void Win32Platform::ConWrite(std::string_view bytes) {
+  HandleControl();
+  InterpretCon(bytes);
+}
+
+void Win32Platform::BiosSetCursorShape(uint16_t shape) {
+  cursor_shape_ = shape;
+  console_.SetCursorVisible(!HidesCursor(shape));
+  console_.Changed();
+}
+
+void Win32Platform::BiosSetCursorPosition(uint8_t row, uint8_t column) {
+  ScreenGotoXY(console_.Screen(), column + 1, row + 1);
+  console_.Changed();
+}
+
+void Win32Platform::BiosScrollClear(uint8_t attribute) {
+  ScreenModel& screen = console_.Screen();
+  for (int row = 1; row <= kScreenRows; ++row) ScreenBlank(screen, row, 1, kScreenColumns, attribute);
+  console_.Changed();
+}
+
+void Win32Platform::BiosWait(uint32_t microseconds) {
+  HandleControl();
+  EndIfNobodyThere();
+  FlushOutput();
+  // The wake event ends the sleep early for a request, which is then acted on.
+  WaitForSingleObject(control_.WakeEvent(), (microseconds + 999) / 1000);
+  HandleControl();
+}
+
+void Win32Platform::WaitForSomething(DWORD timeout_ms) {
+  std::array<HANDLE, 2> handles{};
+  DWORD count = 0;
+  handles[count++] = control_.WakeEvent();
+  if (HANDLE input = keyboard_.WaitHandle()) handles[count++] = input;
+  WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms);
+}
+
+void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
+  HandleControl();
+  EndIfNobodyThere();
+  FlushOutput();
+  keyboard_.Pump();
+  if (keyboard_.KeyWaiting()) return;
+  // Nothing of the door's own is timed while it waits: the wait ends when something
+  // arrives, or at the caller's limit.
+  const DWORD timeout = longest_wait_ms == kWaitWithoutLimit
+                            ? INFINITE
+                            : static_cast<DWORD>(std::min<uint32_t>(longest_wait_ms, INFINITE - 1));
+  WaitForSomething(timeout);
+  keyboard_.Pump();
+  HandleControl();
+}
+
+void Win32Platform::EndIfNobodyThere() {
+  // Only the door waits for keys; and a run with a remote side ends by its carrier.
+  if (!options_.with_keyboard || !options_.with_fossil) return;
+  if (keyboard_.WaitHandle() != nullptr || keyboard_.KeyWaiting()) return;
+  console_.Message(kNobodyThereMessage);
+  throw ProgramExit{0};
+}
+
+void Win32Platform::FossilInterrupt(FossilRegisters& registers) {
+  HandleControl();
+  registers.ax = 0;  // as interrupt 14h answers when no FOSSIL is loaded
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> MakeHostPlatform(const HostPlatformOptions& options) {
+  return std::make_unique<Win32Platform>(options);
+}
+
+std::string ProgramPath(const char* argv0) {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return argv0 != nullptr ? argv0 : "";
+    if (length < path.size()) {
+      path.resize(length);
+      return WideToCp437(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+}  // namespace vanto
