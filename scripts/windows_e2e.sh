@@ -12,7 +12,7 @@ root=${VANTO_BUILD_ROOT:-build}
 jobs=${VANTO_JOBS:-6}
 
 builds=""
-for arch in win32 win64; do
+for arch in i686 x86_64; do
   dir=$root/windows/$arch
   if [ ! -f "$dir/CMakeCache.txt" ]; then
     echo "windows_e2e: no Windows build in $dir; run sh scripts/windows.sh first" >&2
