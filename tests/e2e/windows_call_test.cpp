@@ -52,12 +52,16 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
       const bool played = PlayScriptedCall(
           ScriptedCallKeys(end), [&](const std::string& keys) { call.Send(keys); },
           [&](const std::function<bool()>& shows) { return call.WaitUntil(shows); }, call.Caller(), awaited);
-      EXPECT_TRUE(played) << "waited for " << awaited << "\n" << call.Dump();
+      if (!played) {
+        ADD_FAILURE() << "waited for " << awaited << "\n" << call.Dump();
+        continue;
+      }
       const WineCall::Clock::time_point hang_up = WineCall::Clock::now();
       if (end == CallEnd::HangUp) call.HangUp();
       ASSERT_EQ(call.WaitExit(), 0) << call.Dump();
       const testing::Bytes menu = testing::ReadBytes(fixture.bbs.NodeMenu());
-      EXPECT_EQ(menu, reference.menu);
+      EXPECT_TRUE(menu == reference.menu)
+          << MenuCommand(menu, 2) << " against the Linux door's " << MenuCommand(reference.menu, 2);
 
       const std::optional<WineCall::Clock::time_point> ended = call.ReportTime("door ended 0");
       ASSERT_TRUE(ended) << call.Dump();
