@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/charset_filter.h"
+#include "platform/posix/door32_channel.h"
 #include "platform/posix/serial_channel.h"
 #include "platform/telnet_filter.h"
 
@@ -134,14 +135,26 @@ void FossilDriver::OpenPort(uint16_t port) {
   const std::optional<std::string> value = lookup(variable);
   const std::string named =
       value ? variable + "=" + *value : variable + " is not set, so the port is /dev/ttyS" + std::to_string(port);
-  const std::optional<ChannelAddress> address = ParseChannelAddress(value, port);
+  std::optional<ChannelAddress> address = ParseChannelAddress(value, port);
   if (!address) {
-    open_failure_ = named + ": not a path, stdio, fd:<k> or telnet:<k>";
+    open_failure_ = named + ": not a path, stdio, fd:<k>, telnet:<k> or door32:<path>";
     return;
   }
   std::string reason;
-  std::unique_ptr<SerialChannel> link = SerialChannel::Open(*address, reason);
+  const std::string door32_file = address->kind == ChannelKind::Door32 ? address->path : "";
+  if (!door32_file.empty()) address = ReadDoor32Channel(door32_file, reason);
+  if (address && address->kind == ChannelKind::Local) {
+    // A local call: the driver answers, and reports no carrier for the whole run.
+    channel_ = std::make_unique<Channel>();
+    channel_->port = port;
+    channel_->carrier = false;
+    return;
+  }
+  std::unique_ptr<SerialChannel> link = address ? SerialChannel::Open(*address, reason) : nullptr;
   if (!link) {
+    if (address && !door32_file.empty()) {
+      reason = door32_file + " line 2: descriptor " + std::to_string(address->descriptor) + ": " + reason;
+    }
     open_failure_ = named + ": " + reason;
     return;
   }
@@ -159,8 +172,10 @@ void FossilDriver::OpenPort(uint16_t port) {
 
 bool FossilDriver::PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port) {
   if (!environment) return false;
-  const std::optional<ChannelAddress> address =
+  std::optional<ChannelAddress> address =
       ParseChannelAddress(environment("VANTO_PORT" + std::to_string(port)), port);
+  std::string ignored;
+  if (address && address->kind == ChannelKind::Door32) address = ReadDoor32Channel(address->path, ignored);
   if (!address) return false;
   return address->kind == ChannelKind::StandardIo ||
          ((address->kind == ChannelKind::Descriptor || address->kind == ChannelKind::Telnet) &&
@@ -394,7 +409,7 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
   }
   switch (function) {
     case 0x00:  // set line parameters
-      channel_->link->SetLineParameters(LowByte(registers.ax));
+      if (channel_->link) channel_->link->SetLineParameters(LowByte(registers.ax));
       registers.ax = Status();
       break;
     case 0x01:  // transmit, waiting while the buffer is full

@@ -16,16 +16,19 @@
 
 namespace vanto {
 
-enum class ChannelKind : uint8_t { Device, Descriptor, StandardIo, Telnet };
+// Door32 names a DOOR32.SYS that gives the line (door32_channel.h); Local, what such a
+// file gives for a local call, is no line at all.
+enum class ChannelKind : uint8_t { Device, Descriptor, StandardIo, Telnet, Door32, Local };
 
 struct ChannelAddress {
   ChannelKind kind = ChannelKind::Device;
-  std::string path;     // Device
+  std::string path;     // Device, and Door32's file
   int descriptor = -1;  // Descriptor and Telnet
 };
 
 // The channel of FOSSIL port `port`, given the value of VANTO_PORT<port>: unset is the
-// serial device /dev/ttyS<port>. Nothing when the value is malformed ("fd:x", "").
+// serial device /dev/ttyS<port>. Nothing when the value is malformed ("fd:x", "",
+// "door32:").
 std::optional<ChannelAddress> ParseChannelAddress(const std::optional<std::string>& value,
                                                   uint16_t port);
 
