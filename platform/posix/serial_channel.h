@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/fossil_channel.h"
+
 namespace vanto {
 
 // Door32 names a DOOR32.SYS that gives the line (door32_channel.h); Local, what such a
@@ -32,18 +34,12 @@ struct ChannelAddress {
 std::optional<ChannelAddress> ParseChannelAddress(const std::optional<std::string>& value,
                                                   uint16_t port);
 
-struct ChannelEvents {
-  bool readable = false;
-  bool writable = false;
-  bool hung_up = false;
-};
-
-class SerialChannel {
+class SerialChannel final : public FossilChannel {
  public:
   // Nothing when the channel cannot be opened (a missing device, a closed descriptor,
   // one that cannot both read and write, an unconnected socket), with the reason.
   static std::unique_ptr<SerialChannel> Open(const ChannelAddress& address, std::string& reason);
-  ~SerialChannel();  // restores every setting it changed, closes what it opened
+  ~SerialChannel() override;  // restores every setting it changed, closes what it opened
   SerialChannel(const SerialChannel&) = delete;
   SerialChannel& operator=(const SerialChannel&) = delete;
 
@@ -51,26 +47,26 @@ class SerialChannel {
   int ReceiveDescriptor() const { return receive_.fd; }
   int TransmitDescriptor() const { return transmit_.fd; }
   // True when the channel uses the program's standard input or output.
-  bool UsesStandardIo() const;
+  bool UsesStandardIo() const override;
 
   // One read that does not block: the count read; hung_up on end of file or an error.
-  size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up);
+  size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up) override;
   // One write that does not block: the count taken; hung_up when the other side is gone.
-  size_t Write(const uint8_t* data, size_t length, bool& hung_up);
+  size_t Write(const uint8_t* data, size_t length, bool& hung_up) override;
   // Waits up to timeout_ms for input, room to write (when asked) or a hang-up.
-  ChannelEvents Wait(bool want_write, int timeout_ms);
+  ChannelEvents Wait(bool want_write, int timeout_ms) override;
   // The DCD line of a device with modem lines; nothing when it has none.
-  std::optional<bool> CarrierDetect() const;
+  std::optional<bool> CarrierDetect() const override;
   // A device with modem lines: the kernel hangs the line up when DCD drops (CLOCAL is
   // clear), and the DCD line can be read as well.
-  bool HasModemLines() const { return modem_lines_; }
+  bool HasModemLines() const override { return modem_lines_; }
   // Request 00h on a serial device or pty: raw mode with the speed, data bits,
   // parity and stop bits of the FOSSIL line byte.
-  void SetLineParameters(uint8_t line_byte);
+  void SetLineParameters(uint8_t line_byte) override;
   // Gives the terminal settings and file flags back; async-signal-safe, repeatable.
   // A terminal whose settings someone else has changed since is left as they are:
   // whoever changed them last restores them.
-  void Restore() noexcept;
+  void Restore() noexcept override;
 
  private:
   struct Endpoint {

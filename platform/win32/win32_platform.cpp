@@ -3,16 +3,19 @@
 #include <windows.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/fossil_driver.h"
 #include "platform/program_exit.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/console_keyboard.h"
 #include "platform/win32/dos_file_system.h"
 #include "platform/win32/local_console.h"
+#include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"
 
 namespace vanto {
@@ -36,6 +39,11 @@ bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 
 bool StandardOutputIsConsole() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+}
+
+// What a crash must still do: give the caller's channel its settings back.
+void OnCrash(void* context) {
+  if (auto* fossil = static_cast<FossilDriver*>(context)) fossil->RestoreChannel();
 }
 
 class Win32Platform final : public Platform {
@@ -108,11 +116,13 @@ class Win32Platform final : public Platform {
   // Acts on the console's requests that came since the last call; may end the program.
   void HandleControl();
   void HangUp();
-  void FlushOutput() { console_.Flush(); }
+  void FlushOutput();
+  bool CallerByteWaiting();
+  bool CallerJustLost();
   // Ends the run, with its message and status 0, when nobody can ever press a key.
   void EndIfNobodyThere();
   // Waits for the console's input, a request or the timeout (INFINITE: none).
-  void WaitForSomething(DWORD timeout_ms);
+  void WaitForSomething(std::optional<DWORD> timeout_ms);
   void InterpretCon(std::string_view bytes);
 
   HostPlatformOptions options_;
@@ -121,6 +131,9 @@ class Win32Platform final : public Platform {
   LocalConsole console_;
   AnsiInterpreter ansi_;
   DosFileSystem files_;
+  std::unique_ptr<FossilDriver> fossil_;
+  std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
+  std::string pending_note_;  // a line for standard error after the next message
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
   ULONGLONG started_ms_ = GetTickCount64();
@@ -133,12 +146,37 @@ Win32Platform::Win32Platform(const HostPlatformOptions& options)
   if (options_.with_keyboard && !console_.Headless()) keyboard_.Start();
   control_.SetCrashRestore(GetStdHandle(STD_OUTPUT_HANDLE), keyboard_.WaitHandle(),
                            keyboard_.OriginalMode());
+  if (options_.with_fossil) {
+    fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
+    // A request that comes while a send waits on a full buffer is acted on at once.
+    fossil_->SetWaitHook([this] { HandleControl(); });
+    control_.SetCrashHook(OnCrash, fossil_.get());
+  }
 }
 
 Win32Platform::~Win32Platform() {
   console_.Close();
+  control_.SetCrashHook(nullptr, nullptr);
+  fossil_.reset();  // hands out what is pending, then gives the channel back
   keyboard_.Restore();
+  if (!pending_note_.empty()) console_.Note(pending_note_);
   console_.WriteQueuedMessages();
+}
+
+void Win32Platform::FlushOutput() {
+  console_.Flush();
+  if (fossil_) fossil_->FlushPending();
+}
+
+bool Win32Platform::CallerJustLost() {
+  // A send or the console's close took the carrier of a run with a remote side: the
+  // door must see it at its next carrier test, not after a wait that nothing would end.
+  return fossil_ && fossil_->Open() && fossil_->CarrierReported() && !fossil_->CarrierPresent();
+}
+
+bool Win32Platform::CallerByteWaiting() {
+  return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting() &&
+         fossil_->CarrierReported();
 }
 
 std::string Win32Platform::HostUserName() {
@@ -155,14 +193,27 @@ void Win32Platform::HandleControl() {
   if (pending.hangup) HangUp();
 }
 
-void Win32Platform::HangUp() { throw ProgramExit{128 + kSighup}; }
+void Win32Platform::HangUp() {
+  // With a remote side the door notices the lost carrier and takes its own way out; a
+  // run that never saw carrier has none, and ends like SIGTERM.
+  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) {
+    fossil_->DropCarrier();
+    return;
+  }
+  throw ProgramExit{128 + kSighup};
+}
 
 void Win32Platform::InterpretCon(std::string_view bytes) {
   AnsiFeed(ansi_, console_.Screen(), bytes);
   console_.Changed();
 }
 
-void Win32Platform::VideoMessage(std::string_view line) { console_.Message(line); }
+void Win32Platform::VideoMessage(std::string_view line) {
+  console_.Message(line);
+  if (pending_note_.empty()) return;
+  console_.Note(pending_note_);
+  pending_note_.clear();
+}
 
 void Win32Platform::VideoWrite(std::string_view text) {
   HandleControl();
@@ -224,12 +275,31 @@ void Win32Platform::BiosWait(uint32_t microseconds) {
   HandleControl();
 }
 
-void Win32Platform::WaitForSomething(DWORD timeout_ms) {
-  std::array<HANDLE, 2> handles{};
+void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms) {
+  const auto keep_earliest = [&timeout_ms](DWORD deadline) {
+    if (!timeout_ms || deadline < *timeout_ms) timeout_ms = deadline;
+  };
+  std::array<HANDLE, 3> handles{};
   DWORD count = 0;
   handles[count++] = control_.WakeEvent();
   if (HANDLE input = keyboard_.WaitHandle()) handles[count++] = input;
-  WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms);
+  // Every channel on this host is a Win32Channel: OpenHostChannel makes no other.
+  const auto* line = fossil_ ? static_cast<const Win32Channel*>(fossil_->WatchedChannel()) : nullptr;
+  const DWORD line_index = count;
+  if (line != nullptr && (fossil_->WantsInput() || fossil_->WantsOutput())) {
+    if (line->WaitHandle() != nullptr) {
+      handles[count++] = line->WaitHandle();
+    } else {
+      keep_earliest(kComLookMs);  // a COM port, or a socket that has no event
+    }
+  }
+  std::chrono::milliseconds check{};
+  if (fossil_ && fossil_->CheckDeadline(check)) keep_earliest(static_cast<DWORD>(check.count()));
+  const DWORD woken = WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms.value_or(INFINITE));
+  if (line == nullptr) return;
+  const bool line_event = count > line_index && woken == WAIT_OBJECT_0 + line_index;
+  if (line_event) const_cast<Win32Channel*>(line)->AfterWake();
+  fossil_->AfterWait(line_event || line->WaitHandle() == nullptr);
 }
 
 void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
@@ -237,12 +307,11 @@ void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   EndIfNobodyThere();
   FlushOutput();
   keyboard_.Pump();
-  if (keyboard_.KeyWaiting()) return;
+  if (keyboard_.KeyWaiting() || CallerByteWaiting() || CallerJustLost()) return;
   // Nothing of the door's own is timed while it waits: the wait ends when something
-  // arrives, or at the caller's limit.
-  const DWORD timeout = longest_wait_ms == kWaitWithoutLimit
-                            ? INFINITE
-                            : static_cast<DWORD>(std::min<uint32_t>(longest_wait_ms, INFINITE - 1));
+  // arrives, or at the first deadline.
+  std::optional<DWORD> timeout;
+  if (longest_wait_ms != kWaitWithoutLimit) timeout = std::min<uint32_t>(longest_wait_ms, INFINITE - 1);
   WaitForSomething(timeout);
   keyboard_.Pump();
   HandleControl();
@@ -252,13 +321,23 @@ void Win32Platform::EndIfNobodyThere() {
   // Only the door waits for keys; and a run with a remote side ends by its carrier.
   if (!options_.with_keyboard || !options_.with_fossil) return;
   if (keyboard_.WaitHandle() != nullptr || keyboard_.KeyWaiting()) return;
+  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
   console_.Message(kNobodyThereMessage);
   throw ProgramExit{0};
 }
 
 void Win32Platform::FossilInterrupt(FossilRegisters& registers) {
   HandleControl();
-  registers.ax = 0;  // as interrupt 14h answers when no FOSSIL is loaded
+  if (!fossil_) {
+    registers.ax = 0;  // as interrupt 14h answers when no FOSSIL is loaded
+    return;
+  }
+  const uint8_t function = HighByte(registers.ax);
+  const uint16_t port = registers.dx;
+  fossil_->Interrupt(registers);
+  // The cause follows the message the door gives for it, as every detail does.
+  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
+  if (function == 0x04 && registers.ax == 0x1954) fossil_port_ = port;
 }
 
 }  // namespace

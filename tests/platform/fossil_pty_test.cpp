@@ -163,8 +163,8 @@ TEST(FossilPty, PortUsesStandardIoBeforeOpening) {
     SCOPED_TRACE(c.value.value_or("unset"));
     std::map<std::string, std::string> environment;
     if (c.value) environment["VANTO_PORT2"] = *c.value;
-    EXPECT_EQ(FossilDriver::PortUsesStandardIo(MapLookup(environment), 2), c.standard_io);
-    EXPECT_FALSE(FossilDriver::PortUsesStandardIo(MapLookup(environment), 1));
+    EXPECT_EQ(PortUsesStandardIo(MapLookup(environment), 2), c.standard_io);
+    EXPECT_FALSE(PortUsesStandardIo(MapLookup(environment), 1));
   }
   std::filesystem::remove(door32);
 }

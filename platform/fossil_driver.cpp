@@ -1,4 +1,4 @@
-#include "platform/posix/fossil_driver.h"
+#include "platform/fossil_driver.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,6 @@
 #include <string>
 
 #include "platform/charset_filter.h"
-#include "platform/posix/door32_channel.h"
-#include "platform/posix/serial_channel.h"
 #include "platform/telnet_filter.h"
 
 namespace vanto {
@@ -51,7 +49,7 @@ bool AsksForUtf8(const std::optional<std::string>& value) {
 
 struct FossilDriver::Channel {
   uint16_t port = 0;
-  std::unique_ptr<SerialChannel> link;
+  std::unique_ptr<FossilChannel> link;
   bool utf8 = false;
   bool telnet = false;
   bool carrier = true;
@@ -114,8 +112,8 @@ struct FossilDriver::Channel {
   }
 };
 
-FossilDriver::FossilDriver(EnvironmentLookup environment)
-    : environment_(std::move(environment)) {}
+FossilDriver::FossilDriver(EnvironmentLookup environment, ChannelOpener opener)
+    : environment_(std::move(environment)), opener_(std::move(opener)) {}
 
 FossilDriver::~FossilDriver() {
   Drain(kDrainLimit);
@@ -133,34 +131,22 @@ void FossilDriver::OpenPort(uint16_t port) {
     return environment_ ? environment_(name) : std::nullopt;
   };
   const std::optional<std::string> value = lookup(variable);
-  const std::string named =
-      value ? variable + "=" + *value : variable + " is not set, so the port is /dev/ttyS" + std::to_string(port);
-  std::optional<ChannelAddress> address = ParseChannelAddress(value, port);
-  if (!address) {
-    open_failure_ = named + ": not a path, stdio, fd:<k>, telnet:<k> or door32:<path>";
-    return;
-  }
-  std::string reason;
-  const std::string door32_file = address->kind == ChannelKind::Door32 ? address->path : "";
-  if (!door32_file.empty()) address = ReadDoor32Channel(door32_file, reason);
-  if (address && address->kind == ChannelKind::Local) {
+  OpenedChannel opened = opener_(port, value);
+  if (opened.local) {
     // A local call: the driver answers, and reports no carrier for the whole run.
     channel_ = std::make_unique<Channel>();
     channel_->port = port;
     channel_->carrier = false;
     return;
   }
-  std::unique_ptr<SerialChannel> link = address ? SerialChannel::Open(*address, reason) : nullptr;
-  if (!link) {
-    if (address && !door32_file.empty()) {
-      reason = door32_file + " line 2: descriptor " + std::to_string(address->descriptor) + ": " + reason;
-    }
-    open_failure_ = named + ": " + reason;
+  if (!opened.link) {
+    open_failure_ = opened.failure;
     return;
   }
+  std::unique_ptr<FossilChannel> link = std::move(opened.link);
   auto channel = std::make_unique<Channel>();
   channel->port = port;
-  channel->telnet = address->kind == ChannelKind::Telnet;
+  channel->telnet = opened.telnet;
   channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + std::to_string(port)));
   if (link->UsesStandardIo()) standard_io_ = true;
   channel->link = std::move(link);
@@ -168,18 +154,6 @@ void FossilDriver::OpenPort(uint16_t port) {
   channel_ = std::move(channel);
   last_carrier_check_ = Clock::now();
   Flush();
-}
-
-bool FossilDriver::PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port) {
-  if (!environment) return false;
-  std::optional<ChannelAddress> address =
-      ParseChannelAddress(environment("VANTO_PORT" + std::to_string(port)), port);
-  std::string ignored;
-  if (address && address->kind == ChannelKind::Door32) address = ReadDoor32Channel(address->path, ignored);
-  if (!address) return false;
-  return address->kind == ChannelKind::StandardIo ||
-         ((address->kind == ChannelKind::Descriptor || address->kind == ChannelKind::Telnet) &&
-          (address->descriptor == 0 || address->descriptor == 1));
 }
 
 void FossilDriver::LoseCarrier() {
@@ -274,21 +248,15 @@ bool FossilDriver::CarrierPresent() const {
 
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
 
-size_t FossilDriver::PollDescriptors(std::array<pollfd, 2>& fds) const {
-  if (!channel_ || !channel_->carrier || hang_up_.load()) return 0;
-  const SerialChannel& link = *channel_->link;
-  size_t count = 0;
-  // A full receive buffer is emptied by the door before it waits again.
-  if (channel_->receive.size() < kReceiveBufferSize) fds[count++] = {link.ReceiveDescriptor(), POLLIN, 0};
-  if (!channel_->WireEmpty()) {
-    if (count == 1 && fds[0].fd == link.TransmitDescriptor()) {
-      fds[0].events |= POLLOUT;
-    } else {
-      fds[count++] = {link.TransmitDescriptor(), POLLOUT, 0};
-    }
-  }
-  return count;
+const FossilChannel* FossilDriver::WatchedChannel() const {
+  if (!channel_ || !channel_->carrier || hang_up_.load() || !channel_->link) return nullptr;
+  return channel_->link.get();
 }
+
+// A full receive buffer is emptied by the door before it waits again.
+bool FossilDriver::WantsInput() const { return channel_ && channel_->receive.size() < kReceiveBufferSize; }
+
+bool FossilDriver::WantsOutput() const { return channel_ && !channel_->WireEmpty(); }
 
 void FossilDriver::AfterWait(bool line_active) {
   line_quiet_ = !line_active;
