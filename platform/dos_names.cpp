@@ -15,6 +15,20 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+DosPathParts SplitDosPath(std::string_view rest) {
+  const auto is_separator = [](char c) { return c == '\\' || c == '/'; };
+  DosPathParts parts;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > start) parts.components.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  parts.names_directory = parts.components.empty() || is_separator(rest.back());
+  return parts;
+}
+
 DosDevice DeviceNamed(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
   if (EqualsIgnoringCase(stem, "NUL")) return DosDevice::Nul;

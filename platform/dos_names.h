@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -35,6 +36,16 @@ struct ResolvedPath {
   std::string drive_problem;  // "VANTO_DRIVE_C is not set"
   std::string unsearchable_directory;
 };
+
+// A DOS path's components after its drive or root, "\\" and "/" alike, empty ones left
+// out; names_directory when nothing follows the last separator (or there is no
+// component), so that the last component is a directory too.
+struct DosPathParts {
+  std::vector<std::string_view> components;
+  bool names_directory = false;
+  size_t DirectoryCount() const { return names_directory ? components.size() : components.size() - 1; }
+};
+DosPathParts SplitDosPath(std::string_view rest);
 
 // The device a last component names: "NUL" or "CON" in any case, with any extension.
 DosDevice DeviceNamed(std::string_view name);

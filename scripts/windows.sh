@@ -86,20 +86,27 @@ run_tests() {  # build directory
     echo "windows: unit tests failed in $1 (the log: $log)" >&2
     return 1
   fi
-  (cd "$1" && ctest -N | tail -n 1) >&2
+  echo "windows: $(grep "tests passed" "$log" | tail -n 1) in $1" >&2
 }
 
 build i686 "$out/i686"
 build x86_64 "$out/x86_64"
 
 if [ "$with_tests" = ON ]; then
-  # A prefix of its own, made after the packages are in; its wineserver ends with us.
+  # A fresh prefix of its own, made after the packages are in; its wineserver ends with
+  # us. The prefix's services start here, not in a test: they would hold ctest's output
+  # open for as long as they run.
   WINEPREFIX=$out/wineprefix
   WINEDEBUG=-all
   export WINEPREFIX WINEDEBUG
-  [ -d "$WINEPREFIX" ] || wineboot --init >>"$log" 2>&1
-  wineserver -p 2>/dev/null || true
-  trap 'wineserver -k 2>/dev/null || true' EXIT
+  rm -rf "$WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  wineserver -p >/dev/null 2>&1 || true
+  trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+  if ! timeout 120 wineboot --init >>"$log" 2>&1 </dev/null; then
+    echo "windows: wineboot --init failed in $WINEPREFIX (the log: $log)" >&2
+    exit 1
+  fi
   failed=0
   run_tests "$out/i686" || failed=1
   run_tests "$out/x86_64" || failed=1
