@@ -147,6 +147,10 @@ struct DoorContext {
   Terminal term;
   SystemPaths paths;
   uint16_t NodeNumber = 0;
+  // How far start-up got, for one that fails: the node menu is named (CONFIG.RA and the
+  // node number read); VANTO.CFG is read, so the hand-back's menu names are known.
+  bool NodeMenuKnown = false;
+  bool SettingsRead = false;
   CatalogueKind Kind = CatalogueKind::FileAreas;
   std::optional<uint8_t> SerialPort;  // none in local operation
   uint16_t LineSpeed = 9600;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "door/catalogue.h"
+#include "door/failed_start.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/selection_loop.h"
@@ -117,6 +118,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (arguments.size() >= 2) node = ParseNodeNumber(arguments[1]);
   if (!node) StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]");
   door.NodeNumber = *node;
+  door.NodeMenuKnown = true;
 
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
@@ -152,6 +154,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   RequireFile(door, paths.HomeDirectory + "VANTO.CFG", " does not exist");
 
   ReadDoorSettings(door);
+  door.SettingsRead = true;
   ReadColourTable(door);
 
   if (!AnsiDriverPresent(door.term)) StopWithMessage(door, kError + "No ANSi-Driver installed");
@@ -191,7 +194,13 @@ int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {
   // it through Platform::ConWrite, and DOS (here the host) releases it at the end.
   int error = door.platform.DosOpen("CON", OpenMode::ReadWrite, door.ConsoleDevice);
   if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, "CON");
-  StartUp(door, arguments);
+  try {
+    StartUp(door, arguments);
+  } catch (const ProgramExit& exit) {
+    // A failed test or a fatal file error; a signal's end hands nothing back.
+    if (exit.status < 128) ForgetPreviousPick(door);
+    throw;
+  }
   PrepareScreen(door);
   RunSelectionLoop(door);
   ShutDown(door);

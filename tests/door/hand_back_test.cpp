@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -331,6 +332,29 @@ TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalE
                                      s.temp.path().string() +
                                      " as user bbs (Read-only file system), nor rewritten in "
                                      "place: access denied (DOS error 5)"});
+}
+
+// A menu made read-only during the call: the pick is lost, and standard error says why.
+TEST(HandBackFailure, AMenuMadeReadOnlyNamesWhyThePickIsLost) {
+  FakePlatform platform;
+  SelectionDoor s(platform);
+  const Bytes old_file = Pattern(1000);
+  s.WriteMenu(old_file);
+  std::filesystem::permissions(s.MenuFile(), std::filesystem::perms::owner_read);
+  try {
+    HandBack(s.door, 3, 17);
+    FAIL() << "no exit";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.status, dos::kAccessDenied);
+  }
+  EXPECT_EQ(ReadBytes(s.MenuFile()), old_file);
+  EXPECT_EQ(platform.messages,
+            std::vector<std::string>{"\xFE Error - File error 5 on " + s.MenuFile()});
+  EXPECT_EQ(platform.standard_error,
+            std::vector<std::string>{"vanto: the hand-back cannot replace " + s.MenuFile() +
+                                     " as user bbs (no write permission bit, the read-only "
+                                     "attribute that binds every user): the caller's choice "
+                                     "is lost"});
 }
 
 TEST(HandBackFailure, MissingMenuIsFatal) {

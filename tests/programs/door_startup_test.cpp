@@ -184,6 +184,66 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
   }
 }
 
+// The BBS runs the node menu after the door whatever happened, so a start-up that fails
+// must not leave the previous caller's pick in it: this caller's own area as ESC ESC
+// would hand it back where EXITINFO.BBS and VANTO.CFG are read, else the old command
+// without its area switches. Record 1, the rest of the field and the file's length stay.
+TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
+  const std::string previous = "FILEMENU /FG=3 /F=42";
+  auto menu_with = [](const std::string& command) {
+    Bytes bytes = NodeMenuBytes("FILEMENU /FG=3 /F=42");
+    bytes.resize(3 * kMenuRecordSize, 0x55);  // a third record the door leaves alone
+    bytes[kMenuRecordSize + kMenuDataOffset] = static_cast<uint8_t>(command.size());
+    std::copy(command.begin(), command.end(), bytes.begin() + kMenuRecordSize + kMenuDataOffset + 1);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DoorRun&)> prepare;
+    std::vector<std::string> environment;  // NAME=value
+    std::function<std::string(DoorRun&)> message;
+    std::string command;  // record 2 afterwards
+    std::string done;     // how the line goes on after the previous pick
+  };
+  const std::string stripped =
+      "\"FILEMENU\", without its area switches (this caller's own area needs EXITINFO.BBS and "
+      "VANTO.CFG)";
+  const std::vector<Case> cases = {
+      {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {},
+       [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; },
+       "FILEMENU", stripped},
+      {"EXITINFO.BBS missing", [](DoorRun& r) { Remove(r.bbs.NodeDir() / "EXITINFO.BBS"); }, {},
+       [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); }, "FILEMENU",
+       stripped},
+      {"FILES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); }, {},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\""},
+      {"FILES.RA missing, the area alone", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); },
+       {"VANTO_HANDBACK=area"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       "FILEMENU /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /F=5\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    run.bbs.caller.FileGroup = 2;
+    run.bbs.caller.FileArea = 5;
+    run.Write();
+    WriteBytes(run.bbs.NodeMenu(), menu_with(previous));
+    for (const std::string& setting : c.environment) {
+      run.environment[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
+    }
+    c.prepare(run);
+    ProcessResult result = run.Run({"1"});
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(ReadBytes(run.bbs.NodeMenu()), menu_with(c.command));
+    EXPECT_EQ(result.err, Utf8Message(c.message(run)) + "vanto: the start-up failed, so record 2 of " +
+                              run.bbs.NodeMenu().string() + " no longer names the previous pick, \"" +
+                              previous + "\", but " + c.done + "\n");
+  }
+}
+
 // A setting the door does not know is named at the very start, so the sysop reads it
 // even when a start-up test stops the door.
 TEST(DoorStartup, UnknownSettingsAreNamedBeforeAnyStop) {
