@@ -55,10 +55,10 @@ void RequireFile(DoorContext& door, const std::string& name, std::string_view me
                   MissingFileLines(door.platform, kDoorFileErrors.program, name));
 }
 
-// For a message that names no path: why the open that FileExists just made failed,
-// where the host can tell.
-void NoteWhyNotOpened(DoorContext& door, std::vector<std::string>& lines) {
-  std::string why = WhyLastCallFailedLine(door.platform, kDoorFileErrors.program);
+// For a message that names no directory: where the open that FileExists just made
+// looked, and why it failed.
+void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<std::string>& lines) {
+  std::string why = LookedForLine(door.platform, kDoorFileErrors.program, name);
   if (!why.empty()) lines.push_back(std::move(why));
 }
 
@@ -111,22 +111,27 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");
   paths.RaDirectory = WithSeparator(*ra);
 
-  RequireFile(door, paths.RaDirectory + "CONFIG.RA", " does not exists");
   ReadSystemConfig(door);
 
   std::optional<uint16_t> node;
   if (arguments.size() >= 2) node = ParseNodeNumber(arguments[1]);
-  if (!node) StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]");
+  if (!node) {
+    const std::string range = "a number from 0 to 65535, decimal or \"$\" and hexadecimal digits";
+    StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]",
+                    {arguments.size() < 2
+                         ? "vanto: no node number: the first argument is the node, " + range
+                         : "vanto: node \"" + arguments[1] + "\" is not " + range});
+  }
   door.NodeNumber = *node;
   door.NodeMenuKnown = true;
 
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
     std::vector<std::string> why;
-    NoteWhyNotOpened(door, why);
+    NoteWhyNotOpened(door, modem, why);
     modem = paths.RaDirectory + "MODEM.RA";
     if (!FileExists(platform, modem)) {
-      NoteWhyNotOpened(door, why);
+      NoteWhyNotOpened(door, modem, why);
       StopWithMessage(door, kError + "MODEM.RA does not exist", why);
     }
   }
@@ -148,7 +153,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
   if (!FileExists(platform, "EXITINFO.BBS")) {
     std::vector<std::string> why;
-    NoteWhyNotOpened(door, why);
+    NoteWhyNotOpened(door, "EXITINFO.BBS", why);
     StopWithMessage(door, kError + "EXITINFO.BBS does not exist", why);
   }
   RequireFile(door, paths.HomeDirectory + "VANTO.CFG", " does not exist");

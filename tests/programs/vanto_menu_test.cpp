@@ -117,7 +117,10 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
          return std::string("RA is not set: it names RA's system directory, as for the door");
        }},
       {"CONFIG.RA missing", [](MenuRun& r) { fs::remove(r.bbs.RaDir() / "CONFIG.RA"); },
-       [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist"; }},
+       [](MenuRun& r) {
+         return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist\nvanto-menu: " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + ": No such file or directory";
+       }},
       {"CONFIG.RA names no menu directory",
        [](MenuRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("", "")); },
        [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA names no menu directory"; }},
@@ -145,8 +148,8 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
          r.environment["VANTO_DRIVE_C"] = r.temp.path().string();
        },
        [](MenuRun& r) {
-         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: C:\\RA\\CONFIG.RA is " +
-                (r.bbs.RaDir() / "CONFIG.RA").string() + " here";
+         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: looked for C:\\RA\\CONFIG.RA as " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + ": No such file or directory";
        }},
       // Every node fails alike: the reason is said once.
       {"a menu directory on a drive that is not mapped",
