@@ -169,6 +169,7 @@ struct DoorContext {
   bool PanelBlank = false;
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit
+  std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
 };
 
 }  // namespace vanto

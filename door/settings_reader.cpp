@@ -1,4 +1,5 @@
 #include "door/settings_reader.h"
+#include "door/door_files.h"
 
 #include <algorithm>
 #include <array>
@@ -283,7 +284,7 @@ void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style) {
 
 void ReadColourTable(DoorContext& door) {
   std::string path = door.paths.HomeDirectory + "VANTO.COL";
-  if (!FileExists(door.platform, path)) return;
+  if (!DoorFileUsable(door, path, "the default colours")) return;
   ColourTable& t = door.colours;
   uint8_t* slots[] = {&t.DescriptionFg,   &t.DescriptionBg,   &t.GroupSelectedFg,
                       &t.GroupSelectedBg, &t.GroupNormalFg,   &t.GroupNormalBg,

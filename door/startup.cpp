@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "door/catalogue.h"
+#include "door/door_files.h"
 #include "door/failed_start.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
@@ -64,16 +65,24 @@ void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<st
 
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
 void OpenStatsIndex(DoorContext& door) {
-  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
-                        FileExists(door.platform, door.paths.HomeDirectory + "VANTO.IDX");
-  if (!door.StatsIndexOpen) return;
   const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
+  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
+                        DoorFileUsable(door, path, "no statistics line");
+  if (!door.StatsIndexOpen) return;
   door.StatsIndex = OpenOrDie(door.platform, kDoorFileErrors, path, OpenMode::ReadOnly);
   uint32_t size = SizeOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
   if (size / kAreaStatsSize != door.catalogue.FilesRecordCount) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
     door.StatsIndex = -1;
     door.StatsIndexOpen = false;
+    auto records = [](uint32_t count) {
+      return std::to_string(count) + (count == 1 ? " record" : " records");
+    };
+    door.platform.DosWriteStandardError(
+        std::string(kDoorFileErrors.program) + ": " + FullHostPath(door.platform, path) +
+        " holds " + records(size / static_cast<uint32_t>(kAreaStatsSize)) + " and FILES.RA " +
+        records(door.catalogue.FilesRecordCount) +
+        ": the door uses it only when they match, so no statistics line (run vantoidx)");
   }
 }
 

@@ -324,6 +324,26 @@ int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
   return dos::kOk;
 }
 
+int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
+  info = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  switch (found->second.device) {
+    case DosDevice::Nul:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoNul;
+      return dos::kOk;
+    case DosDevice::Con:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoConsole;
+      return dos::kOk;
+    case DosDevice::None:
+      break;
+  }
+  struct stat status {};
+  if (fstat(found->second.fd, &status) != 0) return dos::kInvalidHandle;
+  if (!S_ISREG(status.st_mode)) info = dos::kDeviceInfoIsDevice;
+  return dos::kOk;
+}
+
 int DosFileSystem::Close(DosHandle handle) {
   const auto found = files_.find(handle);
   if (found == files_.end()) return dos::kInvalidHandle;

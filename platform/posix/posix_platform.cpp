@@ -101,6 +101,9 @@ class PosixPlatform final : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
   int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
   int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
     HandleSignals();
     return files_.ReplaceFile(path, content);

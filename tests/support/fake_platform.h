@@ -60,6 +60,9 @@ class FakePlatform : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override;
   int DosFileSize(DosHandle handle, uint32_t& size) override;
   int DosClose(DosHandle handle) override;
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
