@@ -13,6 +13,7 @@ DoorFileCheck CheckDoorFile(Platform& platform, std::string_view program, const 
     const DosExtendedError why = platform.DosGetExtendedError();
     if (why.cause == DosErrorCause::NotFound) return check;
     check.state = DoorFileState::Unusable;
+    check.error = why;
     check.why = WhyDosCallFailed(platform, program, why);
     if (check.why.empty()) {
       check.why = FullHostPath(platform, path) + ": " +

@@ -23,6 +23,7 @@ struct DoorFileCheck {
   // Unusable, Device: why, in words for a line ("/srv/door/VANTO.ANS is a device or a
   // pipe, not a file").
   std::string why;
+  DosExtendedError error;  // Unusable: why the open failed
 };
 
 // program names the one that opens the file, for the words of a refusal.

@@ -282,7 +282,7 @@ void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style) {
   });
 }
 
-void ReadColourTable(DoorContext& door) {
+void ReadColourTable(DoorContext& door, const FileErrorStyle& style) {
   std::string path = door.paths.HomeDirectory + "VANTO.COL";
   if (!DoorFileUsable(door, path, "the default colours")) return;
   ColourTable& t = door.colours;
@@ -293,7 +293,7 @@ void ReadColourTable(DoorContext& door) {
                       &t.AreaInactiveFg,  &t.AreaInactiveBg,  &t.StatsFg,
                       &t.StatsBg};
   constexpr bool kReportShort = false;  // a short file makes its missing slots black, silently
-  ReadSettingsFile(door, path, kDoorFileErrors, std::size(slots), kReportShort,
+  ReadSettingsFile(door, path, style, std::size(slots), kReportShort,
                    [&slots](auto number, auto) {
                      for (uint8_t* slot : slots) *slot = number();
                    });

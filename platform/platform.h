@@ -113,6 +113,9 @@ class Platform {
   // the directory (a DOS path), open for reading and writing; name is its DOS path.
   virtual int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
                                      std::string& name) = 0;
+  // DOS's "get disk free space" (AH = 36h), for the disk that holds the directory (a DOS
+  // path): the bytes the program's user may still fill there.
+  virtual int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) = 0;
   // DOS's "delete file" (AH = 41h).
   virtual int DosDeleteFile(const std::string& path) = 0;
   // DOS's "get current directory" (AH = 47h), as the host path it is.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -342,6 +343,25 @@ int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
   if (fstat(found->second.fd, &status) != 0) return dos::kInvalidHandle;
   if (!S_ISREG(status.st_mode)) info = dos::kDeviceInfoIsDevice;
   return dos::kOk;
+}
+
+int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
+  free_bytes = 0;
+  std::string dos_directory = directory;
+  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
+    dos_directory += '\\';
+  }
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  struct statvfs disk {};
+  if (statvfs(where.host_path.empty() ? "." : where.host_path.c_str(), &disk) != 0) {
+    const int host_error = errno;
+    return Failed(host_error == ENOENT ? dos::kPathNotFound : dos::kAccessDenied,
+                  host_error == ENOENT ? DosErrorCause::NotFound : DosErrorCause::Other,
+                  where.host_path, HostErrorText(host_error));
+  }
+  free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return Succeeded();
 }
 
 int DosFileSystem::Close(DosHandle handle) {

@@ -61,6 +61,8 @@ class DosFileSystem {
   // its DOS path (the directory, a separator, the file's name).
   int CreateTemporaryFile(const std::string& directory, DosHandle& handle, std::string& name);
   int DeleteFile(const std::string& path);
+  // The bytes the user may still write on the file system that holds the directory.
+  int DiskFreeSpace(const std::string& directory, uint64_t& free_bytes);
   // The host path of the current directory, where relative DOS paths start.
   std::string CurrentDirectory() const;
   // Why the last Open, ReplaceFile, CreateTemporaryFile or DeleteFile failed; cause None

@@ -119,6 +119,9 @@ class PosixPlatform final : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    return files_.DiskFreeSpace(directory, free_bytes);
+  }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return EffectiveUserName(); }
 

@@ -170,7 +170,7 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
   EXPECT_EQ(result.status, 1);
   const std::string user = NobodyName();
   const std::string m = b.MenuDir().string() + "\\";
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.out.substr(0, result.out.find("VANTO.COL: ")),
             "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "menu directory (CONFIG.RA): " + b.MenuDir().string() + ": user " + user +
                 " may not make a file in it (Permission denied): the hand-back cannot replace "

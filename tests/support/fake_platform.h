@@ -74,6 +74,13 @@ class FakePlatform : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  // The host's answer, unless the test sets one (0: a full disk).
+  std::optional<uint64_t> disk_free_bytes;
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    if (!disk_free_bytes) return files_.DiskFreeSpace(directory, free_bytes);
+    free_bytes = *disk_free_bytes;
+    return dos::kOk;
+  }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return user_name; }
   // Every step of a replace asks the fault first, as the host would fail it.
