@@ -284,6 +284,7 @@ void PosixPlatform::ServeConsole() {
     return;
   }
   crash_cleanup_.console_path = console_server_->Path().c_str();
+  console_server_->SetRefusalNote([this](std::string_view line) { console_.Note(line); });
   console_.SetMirror([this](const ScreenModel& screen, bool cursor_visible) {
     console_server_->Show(screen, cursor_visible);
   });
