@@ -223,6 +223,7 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     std::string command;  // record 2 afterwards
     std::string done;     // how the line goes on after the previous pick
     std::function<std::string(DoorRun&)> detail = nullptr;  // the line after the message
+    int status = 0;
   };
   const std::string stripped =
       "\"FILEMENU\", without its area switches (this caller's own area needs EXITINFO.BBS and "
@@ -244,6 +245,15 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
        {"VANTO_HANDBACK=area"},
        [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
        "FILEMENU /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /F=5\""},
+      // A fatal file error at start-up is a start-up that fails too.
+      {"VANTO.COL malformed", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.COL", "x\r\n"); },
+       {}, [](DoorRun& r) { return "\xFE Error - File error 106 on " + Home(r) + "VANTO.COL"; },
+       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\"",
+       [](DoorRun&) {
+         return std::string("vanto: VANTO.COL line 1: \"x\": the first word is not a number from 0 "
+                            "to 255\n");
+       },
+       106},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -258,7 +268,7 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     c.prepare(run);
     ProcessResult result = run.Run({"1"});
     ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(ReadBytes(run.bbs.NodeMenu()), menu_with(c.command));
     EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : "") +
                               "vanto: the start-up failed, so record 2 of " +
