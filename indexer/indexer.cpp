@@ -71,7 +71,9 @@ int FailFileCheck(IndexerRun& run, std::string_view message, const std::string& 
 std::string WhyNotReplaced(Platform& platform, int error) {
   const DosExtendedError why = platform.DosGetExtendedError();
   if (why.error != error) return {};
-  if (ReplaceLeftTheOldFile(why)) return WhyDosCallFailed(platform, kIndexerFileErrors.program, why);
+  if (ReplaceLeftTheOldFile(why)) {
+    return WhyDosCallFailed(platform, kIndexerFileErrors.program, why);
+  }
   if (why.cause == DosErrorCause::Refused) {
     return "user " + platform.HostUserName() + " may not write it: " + why.reason;
   }
@@ -86,7 +88,8 @@ std::string TotalsLine(Platform& platform, const std::vector<uint8_t>& index,
   uint64_t files = 0;
   uint64_t bytes = 0;
   for (size_t area = 0; area < areas; ++area) {
-    const AreaStats stats = DecodeAreaStats(std::span(index).subspan(area * kAreaStatsSize, kAreaStatsSize));
+    const AreaStats stats =
+        DecodeAreaStats(std::span(index).subspan(area * kAreaStatsSize, kAreaStatsSize));
     files += static_cast<uint32_t>(stats.FileCount);
     bytes += static_cast<uint32_t>(stats.TotalBytes);
   }
@@ -183,7 +186,9 @@ int RunIndexer(Platform& platform, const std::string& home_directory) {
   // walk leaves it as it was, and a door reading it keeps the file it opened.
   const std::string index_path = run.HomeDirectory + "VANTO.IDX";
   const int error = platform.DosReplaceFile(index_path, index);
-  if (error != dos::kOk) IndexerFileError(run, error, index_path, kEndRow, WhyNotReplaced(platform, error));
+  if (error != dos::kOk) {
+    IndexerFileError(run, error, index_path, kEndRow, WhyNotReplaced(platform, error));
+  }
 
   BiosGotoXY(run.term, 1, kEndRow);
   RestoreCursor(run.term);

@@ -49,7 +49,9 @@ std::string NotUsable(Platform& platform, const std::string& path, const DoorFil
     why = "user " + platform.HostUserName() + " may not open it (" + check.error.reason + ")";
   } else {
     why = WhyDosCallFailed(platform, kDoor, check.error);
-    if (why.empty()) why = check.error.reason.empty() ? DosErrorText(check.error.error) : check.error.reason;
+    if (why.empty()) {
+      why = check.error.reason.empty() ? DosErrorText(check.error.error) : check.error.reason;
+    }
   }
   return why + ", so it counts as absent: " + std::string(means);
 }
@@ -165,7 +167,9 @@ struct DirectoryCheck {
       return Failed("door directory", shown, "its file system is full (no free blocks): "
                                              "vantoidx cannot write VANTO.IDX there");
     }
-    if (check.can_make) return Line("door directory", shown, "ok, vantoidx can replace VANTO.IDX there");
+    if (check.can_make) {
+      return Line("door directory", shown, "ok, vantoidx can replace VANTO.IDX there");
+    }
     const std::string why = WhyDosCallFailed(platform, "vantoidx", check.why);
     Failed("door directory", shown, (why.empty() ? check.why.reason : why) +
                                         ": vantoidx cannot write VANTO.IDX there");
@@ -185,7 +189,8 @@ struct DirectoryCheck {
                                        "the door stops without it");
         break;
       default:
-        Failed("EXITINFO.BBS", exitinfo, NotUsable(platform, "EXITINFO.BBS", caller, "the door stops"));
+        Failed("EXITINFO.BBS", exitinfo,
+               NotUsable(platform, "EXITINFO.BBS", caller, "the door stops"));
     }
 
     const std::string here = FullHostPath(platform, "MODEM.RA") + " (the current directory)";

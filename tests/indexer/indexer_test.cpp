@@ -301,7 +301,9 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
     const auto& p = f.platform;
     EXPECT_EQ(p.messages, std::vector<std::string>{message});
     std::string why = c.why;
-    for (size_t at; (at = why.find("<ra>")) != std::string::npos;) why.replace(at, 4, f.ra.RaDir().string());
+    for (size_t at; (at = why.find("<ra>")) != std::string::npos;) {
+      why.replace(at, 4, f.ra.RaDir().string());
+    }
     EXPECT_EQ(p.standard_error, std::vector<std::string>{why});
     EXPECT_EQ(p.Row(6).substr(0, std::min<size_t>(message.size(), 80)),
               message.substr(0, std::min<size_t>(message.size(), 80)));

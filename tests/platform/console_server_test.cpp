@@ -276,7 +276,9 @@ TEST(ConsoleServer, AnotherUsersClientIsTurnedAway) {
     // One line that says why, then the end.
     std::string said;
     char buffer[256];
-    for (ssize_t got; (got = recv(other.fd, buffer, sizeof buffer, 0)) > 0;) said.append(buffer, static_cast<size_t>(got));
+    for (ssize_t got; (got = recv(other.fd, buffer, sizeof buffer, 0)) > 0;) {
+      said.append(buffer, static_cast<size_t>(got));
+    }
     _exit(said == "vanto: this console is user root's: only root may attach\r\n" ? 0 : 6);
   }
   int status = -1;

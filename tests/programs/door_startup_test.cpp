@@ -35,6 +35,7 @@ std::function<std::string(DoorRun&)> NodeLine(const std::string& value) {
                          : "vanto: node \"" + value + "\" is not " + range;
   };
 }
+std::string Syntax(DoorRun&) { return "\xFE Error - Syntax:  VANTO <node> [<message?>]"; }
 // The line after a message about a file looked for in one place.
 std::string NotThere(const fs::path& path) {
   return "vanto: " + path.string() + ": No such file or directory\n";
@@ -60,11 +61,11 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
       {"CONFIG.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "CONFIG.RA"); }, {"1"},
        [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "CONFIG.RA does not exists"; },
        [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "CONFIG.RA"); }},
-      {"no argument", nullptr, {}, [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }, NodeLine("")},
-      {"argument 3x", nullptr, {"3x"}, [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }, NodeLine("3x")},
-      {"argument abc", nullptr, {"abc"}, [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }, NodeLine("abc")},
-      {"node above 65535", nullptr, {"65536"}, [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }, NodeLine("65536")},
-      {"negative node", nullptr, {"-1"}, [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }, NodeLine("-1")},
+      {"no argument", nullptr, {}, Syntax, NodeLine("")},
+      {"argument 3x", nullptr, {"3x"}, Syntax, NodeLine("3x")},
+      {"argument abc", nullptr, {"abc"}, Syntax, NodeLine("abc")},
+      {"node above 65535", nullptr, {"65536"}, Syntax, NodeLine("65536")},
+      {"negative node", nullptr, {"-1"}, Syntax, NodeLine("-1")},
       {"MODEM.RA missing everywhere", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MODEM.RA"); }, {"1"},
        [](DoorRun&) { return std::string("\xFE Error - MODEM.RA does not exist"); },
        [](DoorRun& r) {
@@ -212,7 +213,8 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     Bytes bytes = NodeMenuBytes("FILEMENU /FG=3 /F=42");
     bytes.resize(3 * kMenuRecordSize, 0x55);  // a third record the door leaves alone
     bytes[kMenuRecordSize + kMenuDataOffset] = static_cast<uint8_t>(command.size());
-    std::copy(command.begin(), command.end(), bytes.begin() + kMenuRecordSize + kMenuDataOffset + 1);
+    std::copy(command.begin(), command.end(),
+              bytes.begin() + kMenuRecordSize + kMenuDataOffset + 1);
     return bytes;
   };
   struct Case {
