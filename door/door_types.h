@@ -156,6 +156,10 @@ struct DoorContext {
   Terminal term;
   SystemPaths paths;
   uint16_t NodeNumber = 0;
+  // How far start-up got, for one that fails: the node menu is named (CONFIG.RA and the
+  // node number read); VANTO.CFG is read, so the hand-back's menu names are known.
+  bool NodeMenuKnown = false;
+  bool SettingsRead = false;
   CatalogueKind Kind = CatalogueKind::FileAreas;
   std::optional<uint8_t> SerialPort;  // none in local operation
   uint16_t LineSpeed = 9600;
@@ -174,6 +178,7 @@ struct DoorContext {
   bool PanelBlank = false;
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit
+  std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
 };
 
 }  // namespace vanto

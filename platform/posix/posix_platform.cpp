@@ -101,6 +101,9 @@ class PosixPlatform final : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
   int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
   int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
     HandleSignals();
     return files_.ReplaceFile(path, content);
@@ -116,6 +119,9 @@ class PosixPlatform final : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    return files_.DiskFreeSpace(directory, free_bytes);
+  }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return EffectiveUserName(); }
 
@@ -278,6 +284,7 @@ void PosixPlatform::ServeConsole() {
     return;
   }
   crash_cleanup_.console_path = console_server_->Path().c_str();
+  console_server_->SetRefusalNote([this](std::string_view line) { console_.Note(line); });
   console_.SetMirror([this](const ScreenModel& screen, bool cursor_visible) {
     console_server_->Show(screen, cursor_visible);
   });
