@@ -300,6 +300,24 @@ int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
   return dos::kOk;
 }
 
+int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
+  info = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  switch (found->second.device) {
+    case DosDevice::Nul:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoNul;
+      return dos::kOk;
+    case DosDevice::Con:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoConsole;
+      return dos::kOk;
+    case DosDevice::None:
+      break;
+  }
+  if (!IsDisk(AsHandle(found->second.handle))) info = dos::kDeviceInfoIsDevice;
+  return dos::kOk;
+}
+
 int DosFileSystem::Close(DosHandle handle) {
   const auto found = files_.find(handle);
   if (found == files_.end()) return dos::kInvalidHandle;
@@ -471,6 +489,26 @@ int DosFileSystem::DeleteFile(const std::string& path) {
     return FailedOnHost(host_error == ERROR_FILE_NOT_FOUND ? dos::kFileNotFound : dos::kAccessDenied,
                         host_error, where.host_path);
   }
+  return Succeeded();
+}
+
+int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
+  free_bytes = 0;
+  std::string dos_directory = directory;
+  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
+    dos_directory += '\\';
+  }
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(Cp437ToWide(where.host_path == "." ? "" : where.host_path).c_str(), &available,
+                           nullptr, nullptr)) {
+    const DWORD host_error = GetLastError();
+    return Failed(OpenError(host_error, OpenMode::ReadOnly) == dos::kAccessDenied ? dos::kAccessDenied
+                                                                                   : dos::kPathNotFound,
+                  RefusalCause(host_error), where.host_path, SystemErrorText(host_error));
+  }
+  free_bytes = available.QuadPart;
   return Succeeded();
 }
 

@@ -340,6 +340,13 @@ void Win32Channel::AfterWake() {
   WSAEnumNetworkEvents(own_, event_, &happened);
 }
 
+size_t Win32Channel::UnsentBytes() const {
+  if (com_ == INVALID_HANDLE_VALUE) return 0;
+  DWORD errors = 0;
+  COMSTAT status{};
+  return ClearCommError(com_, &errors, &status) ? status.cbOutQue : 0;
+}
+
 std::optional<bool> Win32Channel::CarrierDetect() const {
   if (com_ == INVALID_HANDLE_VALUE) return std::nullopt;
   DWORD modem = 0;
