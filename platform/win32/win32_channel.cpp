@@ -334,7 +334,7 @@ ChannelEvents Win32Channel::Wait(bool want_write, int timeout_ms) {
   return events;
 }
 
-void Win32Channel::AfterWake() {
+void Win32Channel::AfterWake() const {
   if (event_ == nullptr) return;
   WSANETWORKEVENTS happened{};
   WSAEnumNetworkEvents(own_, event_, &happened);

@@ -54,7 +54,7 @@ class Win32Channel final : public FossilChannel {
   // again or a hang-up. Nothing for a COM port, which is looked at every kComLookMs.
   HANDLE WaitHandle() const { return event_; }
   // After that wait: the event is reset for the next one.
-  void AfterWake();
+  void AfterWake() const;
 
  private:
   Win32Channel() = default;

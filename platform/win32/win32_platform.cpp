@@ -311,7 +311,7 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_
   const DWORD woken = WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms.value_or(INFINITE));
   if (line == nullptr) return;
   const bool line_event = count > line_index && woken == WAIT_OBJECT_0 + line_index;
-  if (line_event) const_cast<Win32Channel*>(line)->AfterWake();
+  if (line_event) line->AfterWake();
   fossil_->AfterWait(line_event || line->WaitHandle() == nullptr);
 }
 
