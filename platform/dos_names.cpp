@@ -29,6 +29,23 @@ DosPathParts SplitDosPath(std::string_view rest) {
   return parts;
 }
 
+std::string AsDosDirectory(std::string directory) {
+  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/')) directory += '\\';
+  return directory;
+}
+
+std::optional<uint16_t> DeviceInfoOf(DosDevice device) {
+  switch (device) {
+    case DosDevice::Nul:
+      return dos::kDeviceInfoIsDevice | dos::kDeviceInfoNul;
+    case DosDevice::Con:
+      return dos::kDeviceInfoIsDevice | dos::kDeviceInfoConsole;
+    case DosDevice::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 DosDevice DeviceNamed(std::string_view name) {
   const std::string_view stem = name.substr(0, name.find('.'));
   if (EqualsIgnoringCase(stem, "NUL")) return DosDevice::Nul;

@@ -2,6 +2,7 @@
 // can be, the extra error numbers and the steps of a replace that a test can fail.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -46,6 +47,23 @@ struct DosPathParts {
   size_t DirectoryCount() const { return names_directory ? components.size() : components.size() - 1; }
 };
 DosPathParts SplitDosPath(std::string_view rest);
+
+// A DOS directory's path as a directory: with a separator at its end.
+std::string AsDosDirectory(std::string directory);
+
+// DOS's IOCTL 4400h device information of NUL and CON; nothing for a file.
+std::optional<uint16_t> DeviceInfoOf(DosDevice device);
+
+// The first handle from next on that `taken` does not hold, 5 and up (0 to 4 are DOS's
+// standard handles), wrapping at INT_MAX; next moves past it.
+template <typename Table>
+DosHandle NextFreeHandle(const Table& taken, DosHandle& next) {
+  const auto advance = [&next] { next = next == INT_MAX ? 5 : next + 1; };
+  while (taken.contains(next)) advance();
+  const DosHandle handle = next;
+  advance();
+  return handle;
+}
 
 // The device a last component names: "NUL" or "CON" in any case, with any extension.
 DosDevice DeviceNamed(std::string_view name);

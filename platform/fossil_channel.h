@@ -25,6 +25,9 @@ class FossilChannel {
   virtual size_t Write(const uint8_t* data, size_t length, bool& hung_up) = 0;
   // Waits up to timeout_ms for input, room to write (when asked) or a hang-up.
   virtual ChannelEvents Wait(bool want_write, int timeout_ms) = 0;
+  // Bytes the channel has taken but the line has not yet carried, as far as the host
+  // tells; 0 where it tells nothing.
+  virtual size_t UnsentBytes() const = 0;
   // The DCD line of a device with modem lines; nothing when it has none.
   virtual std::optional<bool> CarrierDetect() const = 0;
   // A line whose DCD the driver reads itself, at least once a second while it waits.

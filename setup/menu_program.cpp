@@ -8,6 +8,7 @@
 #include "door/system_config.h"
 #include "door/text_fields.h"
 #include "platform/program_exit.h"
+#include "setup/door_directory_check.h"
 #include "setup/node_menus.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -23,8 +24,9 @@ const std::string_view kMenuUsage =
     "                 rewrites it (default MAIN)\n"
     "  --force        replace node menus that exist\n"
     "  --lower-case   name them vanto-<node>.mnu, for hosts that look for lower case\n"
-    "  --check        write nothing: report whether each node menu and the file and\n"
-    "                 message menus named in VANTO.CFG are ready for the door\n"
+    "  --check        write nothing: report whether each node menu, the file and\n"
+    "                 message menus named in VANTO.CFG, the door's own files and the\n"
+    "                 node directory's (run it there) are ready for the door\n"
     "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
     "                 directory of this program or of the symlink it was started as)\n"
     "  --help         this text\n"
@@ -36,8 +38,6 @@ namespace {
 
 constexpr std::string_view kProgram = "vanto-menu";
 constexpr std::string_view kPrefix = "vanto-menu: ";
-// The door's reader of VANTO.CFG reports in this program's name.
-constexpr FileErrorStyle kMenuFileErrors{kPrefix, "file error", "on", "vanto-menu"};
 
 bool ParseNodes(const std::string& word, std::vector<uint16_t>& nodes) {
   size_t dash = word.find('-', 1);
@@ -83,13 +83,6 @@ std::string TypeText(uint8_t type) {
 // The record as the BBS reads it after the door: its type and its data.
 std::string SecondRecordText(const MenuItem& item) {
   return "record 2: " + TypeText(item.Type) + ", data \"" + Visible(item.Data) + "\"";
-}
-
-// A DOS path, followed by the host path it leads to where the two differ by more than
-// the separators.
-std::string Named(Platform& platform, const std::string& path) {
-  const std::optional<std::string> host = HostPathSayingMore(platform, path);
-  return host ? path + " (" + *host + ")" : path;
 }
 
 // What the host said of the door's open, after the state: ": drive D: is not mapped:
@@ -183,6 +176,7 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
     output.out("VANTO.CFG: " + Named(platform, cfg) + " cannot be read");
     return false;
   }
+  output.out("VANTO.CFG: " + Named(platform, cfg) + ": ok");
   bool ready = true;
   auto check = [&](std::string_view what, const std::string& name) {
     std::string file = name + ".MNU";
@@ -210,7 +204,10 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
                platform.DosTrueName(menus.path));
   }
   const MenuDirectoryCheck check = CheckMenuDirectory(platform, menus.path);
-  if (check.can_make) {
+  if (check.can_make && check.full) {
+    output.out(named + "its file system is full (no free blocks): the hand-back cannot replace "
+               "a node menu whole there and rewrites it in place");
+  } else if (check.can_make) {
     output.out(named + "ok, the hand-back can replace a node menu whole");
   } else if (check.exists) {
     output.out(named + "user " + platform.HostUserName() + " may not make a file in it (" +
@@ -238,6 +235,8 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
   ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
+  const std::string ra = WithSeparator(platform.DosGetEnvironment("RA").value_or(""));
+  ready = CheckDoorDirectory(platform, door_home, ra, output) && ready;
   return ready ? kMenuExitDone : kMenuExitNotDone;
 }
 

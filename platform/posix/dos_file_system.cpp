@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,13 +202,7 @@ DosFileSystem::~DosFileSystem() {
   }
 }
 
-DosHandle DosFileSystem::NewHandle() {
-  auto advance = [this] { next_handle_ = next_handle_ == INT_MAX ? 5 : next_handle_ + 1; };
-  while (files_.contains(next_handle_)) advance();
-  const DosHandle handle = next_handle_;
-  advance();
-  return handle;
-}
+DosHandle DosFileSystem::NewHandle() { return NextFreeHandle(files_, next_handle_); }
 
 int DosFileSystem::Succeeded() {
   last_error_ = DosExtendedError{};
@@ -322,6 +317,36 @@ int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
     size = static_cast<uint32_t>(std::min<off_t>(status.st_size, UINT32_MAX));
   }
   return dos::kOk;
+}
+
+int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
+  info = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  if (const std::optional<uint16_t> device = DeviceInfoOf(found->second.device)) {
+    info = *device;
+    return dos::kOk;
+  }
+  struct stat status {};
+  if (fstat(found->second.fd, &status) != 0) return dos::kInvalidHandle;
+  if (!S_ISREG(status.st_mode)) info = dos::kDeviceInfoIsDevice;
+  return dos::kOk;
+}
+
+int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
+  free_bytes = 0;
+  const std::string dos_directory = AsDosDirectory(directory);
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  struct statvfs disk {};
+  if (statvfs(where.host_path.empty() ? "." : where.host_path.c_str(), &disk) != 0) {
+    const int host_error = errno;
+    return Failed(host_error == ENOENT ? dos::kPathNotFound : dos::kAccessDenied,
+                  host_error == ENOENT ? DosErrorCause::NotFound : DosErrorCause::Other,
+                  where.host_path, HostErrorText(host_error));
+  }
+  free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return Succeeded();
 }
 
 int DosFileSystem::Close(DosHandle handle) {
@@ -458,10 +483,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
 
 int DosFileSystem::CreateTemporaryFile(const std::string& directory, DosHandle& handle,
                                        std::string& name) {
-  std::string dos_directory = directory;
-  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
-    dos_directory += '\\';
-  }
+  const std::string dos_directory = AsDosDirectory(directory);
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
   std::string temporary =

@@ -145,13 +145,7 @@ DosFileSystem::~DosFileSystem() {
   }
 }
 
-DosHandle DosFileSystem::NewHandle() {
-  auto advance = [this] { next_handle_ = next_handle_ == INT_MAX ? 5 : next_handle_ + 1; };
-  while (files_.contains(next_handle_)) advance();
-  const DosHandle handle = next_handle_;
-  advance();
-  return handle;
-}
+DosHandle DosFileSystem::NewHandle() { return NextFreeHandle(files_, next_handle_); }
 
 int DosFileSystem::Succeeded() {
   last_error_ = DosExtendedError{};
@@ -300,6 +294,18 @@ int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
   return dos::kOk;
 }
 
+int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
+  info = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  if (const std::optional<uint16_t> device = DeviceInfoOf(found->second.device)) {
+    info = *device;
+    return dos::kOk;
+  }
+  if (!IsDisk(AsHandle(found->second.handle))) info = dos::kDeviceInfoIsDevice;
+  return dos::kOk;
+}
+
 int DosFileSystem::Close(DosHandle handle) {
   const auto found = files_.find(handle);
   if (found == files_.end()) return dos::kInvalidHandle;
@@ -433,10 +439,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
 
 int DosFileSystem::CreateTemporaryFile(const std::string& directory, DosHandle& handle,
                                        std::string& name) {
-  std::string dos_directory = directory;
-  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
-    dos_directory += '\\';
-  }
+  const std::string dos_directory = AsDosDirectory(directory);
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
   std::string temporary;
@@ -471,6 +474,23 @@ int DosFileSystem::DeleteFile(const std::string& path) {
     return FailedOnHost(host_error == ERROR_FILE_NOT_FOUND ? dos::kFileNotFound : dos::kAccessDenied,
                         host_error, where.host_path);
   }
+  return Succeeded();
+}
+
+int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
+  free_bytes = 0;
+  const std::string dos_directory = AsDosDirectory(directory);
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(Cp437ToWide(where.host_path == "." ? "" : where.host_path).c_str(), &available,
+                           nullptr, nullptr)) {
+    const DWORD host_error = GetLastError();
+    return Failed(OpenError(host_error, OpenMode::ReadOnly) == dos::kAccessDenied ? dos::kAccessDenied
+                                                                                   : dos::kPathNotFound,
+                  RefusalCause(host_error), where.host_path, SystemErrorText(host_error));
+  }
+  free_bytes = available.QuadPart;
   return Succeeded();
 }
 

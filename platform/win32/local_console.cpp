@@ -70,7 +70,10 @@ void WriteStandardText(DWORD which, std::string_view utf8) {
   }
 }
 
-LocalConsole::LocalConsole(LocalConsoleOptions options) : interactive_(options.interactive) {}
+LocalConsole::LocalConsole(LocalConsoleOptions options) : interactive_(options.interactive) {
+  DWORD mode = 0;
+  messages_on_drawing_ = GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 LocalConsole::~LocalConsole() {
   Close();
@@ -145,7 +148,7 @@ void LocalConsole::Message(std::string_view line) {
 }
 
 void LocalConsole::Note(std::string_view line) {
-  if (interactive_ && !closed_) {
+  if (interactive_ && !closed_ && messages_on_drawing_) {
     queued_messages_.emplace_back(line);
   } else {
     WriteStandardText(STD_ERROR_HANDLE, MessageText(line));

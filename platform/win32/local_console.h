@@ -2,7 +2,8 @@
 // buffer of its own (WriteConsoleOutputW, no escape sequences), the cursor shown or
 // hidden by the console API; kept undrawn when the program has no console. Drawing
 // starts at the first flush; the original buffer is back after Close. Messages go to
-// standard error as UTF-8 (as text on a console): at once when headless, else after Close.
+// standard error as UTF-8 (as text on a console): at once, unless that is the console
+// drawn on, where they wait for Close.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +52,7 @@ class LocalConsole {
   void StopDrawing();
 
   bool interactive_;
+  bool messages_on_drawing_ = false;  // standard error is the console drawn on
   bool closed_ = false;
   HANDLE original_ = INVALID_HANDLE_VALUE;
   HANDLE buffer_ = INVALID_HANDLE_VALUE;  // ours, while drawing

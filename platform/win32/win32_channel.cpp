@@ -334,10 +334,17 @@ ChannelEvents Win32Channel::Wait(bool want_write, int timeout_ms) {
   return events;
 }
 
-void Win32Channel::AfterWake() {
+void Win32Channel::AfterWake() const {
   if (event_ == nullptr) return;
   WSANETWORKEVENTS happened{};
   WSAEnumNetworkEvents(own_, event_, &happened);
+}
+
+size_t Win32Channel::UnsentBytes() const {
+  if (com_ == INVALID_HANDLE_VALUE) return 0;
+  DWORD errors = 0;
+  COMSTAT status{};
+  return ClearCommError(com_, &errors, &status) ? status.cbOutQue : 0;
 }
 
 std::optional<bool> Win32Channel::CarrierDetect() const {

@@ -42,6 +42,8 @@ class Win32Channel final : public FossilChannel {
   size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up) override;
   size_t Write(const uint8_t* data, size_t length, bool& hung_up) override;
   ChannelEvents Wait(bool want_write, int timeout_ms) override;
+  // A COM port's output queue; Windows tells nothing of a socket's.
+  size_t UnsentBytes() const override;
   std::optional<bool> CarrierDetect() const override;
   bool HasModemLines() const override { return com_ != INVALID_HANDLE_VALUE; }
   void SetLineParameters(uint8_t line_byte) override;
@@ -52,7 +54,7 @@ class Win32Channel final : public FossilChannel {
   // again or a hang-up. Nothing for a COM port, which is looked at every kComLookMs.
   HANDLE WaitHandle() const { return event_; }
   // After that wait: the event is reset for the next one.
-  void AfterWake();
+  void AfterWake() const;
 
  private:
   Win32Channel() = default;

@@ -70,6 +70,9 @@ class Win32Platform final : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
   int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
   int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
     HandleControl();
     return files_.ReplaceFile(path, content);
@@ -85,6 +88,9 @@ class Win32Platform final : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    return files_.DiskFreeSpace(directory, free_bytes);
+  }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override;
 
@@ -121,8 +127,10 @@ class Win32Platform final : public Platform {
   bool CallerJustLost();
   // Ends the run, with its message and status 0, when nobody can ever press a key.
   void EndIfNobodyThere();
-  // Waits for the console's input, a request or the timeout (INFINITE: none).
-  void WaitForSomething(std::optional<DWORD> timeout_ms);
+  // Waits for the console's input (with_keys), the caller's line, a request or the
+  // timeout (none: no limit but the line's own deadlines), then takes what the line
+  // brought.
+  void WaitForSomething(std::optional<DWORD> timeout_ms, bool with_keys);
   void InterpretCon(std::string_view bytes);
 
   HostPlatformOptions options_;
@@ -270,19 +278,24 @@ void Win32Platform::BiosWait(uint32_t microseconds) {
   HandleControl();
   EndIfNobodyThere();
   FlushOutput();
-  // The wake event ends the sleep early for a request, which is then acted on.
-  WaitForSingleObject(control_.WakeEvent(), (microseconds + 999) / 1000);
-  HandleControl();
+  // The line is watched meanwhile: what the caller sends is taken, what waits to go
+  // goes as room comes, and a hang-up is seen when it happens. The wait itself lasts
+  // its time: the pause after a lost carrier is one.
+  const ULONGLONG end = GetTickCount64() + (microseconds + 999) / 1000;
+  for (ULONGLONG now = GetTickCount64(); now < end; now = GetTickCount64()) {
+    WaitForSomething(static_cast<DWORD>(end - now), false);
+    HandleControl();
+  }
 }
 
-void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms) {
+void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_keys) {
   const auto keep_earliest = [&timeout_ms](DWORD deadline) {
     if (!timeout_ms || deadline < *timeout_ms) timeout_ms = deadline;
   };
   std::array<HANDLE, 3> handles{};
   DWORD count = 0;
   handles[count++] = control_.WakeEvent();
-  if (HANDLE input = keyboard_.WaitHandle()) handles[count++] = input;
+  if (HANDLE input = keyboard_.WaitHandle(); input != nullptr && with_keys) handles[count++] = input;
   // Every channel on this host is a Win32Channel: OpenHostChannel makes no other.
   const auto* line = fossil_ ? static_cast<const Win32Channel*>(fossil_->WatchedChannel()) : nullptr;
   const DWORD line_index = count;
@@ -298,7 +311,7 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms) {
   const DWORD woken = WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms.value_or(INFINITE));
   if (line == nullptr) return;
   const bool line_event = count > line_index && woken == WAIT_OBJECT_0 + line_index;
-  if (line_event) const_cast<Win32Channel*>(line)->AfterWake();
+  if (line_event) line->AfterWake();
   fossil_->AfterWait(line_event || line->WaitHandle() == nullptr);
 }
 
@@ -312,7 +325,7 @@ void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   // arrives, or at the first deadline.
   std::optional<DWORD> timeout;
   if (longest_wait_ms != kWaitWithoutLimit) timeout = std::min<uint32_t>(longest_wait_ms, INFINITE - 1);
-  WaitForSomething(timeout);
+  WaitForSomething(timeout, true);
   keyboard_.Pump();
   HandleControl();
 }

@@ -60,6 +60,9 @@ class FakePlatform : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override;
   int DosFileSize(DosHandle handle, uint32_t& size) override;
   int DosClose(DosHandle handle) override;
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
@@ -71,6 +74,13 @@ class FakePlatform : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  // The host's answer, unless the test sets one (0: a full disk).
+  std::optional<uint64_t> disk_free_bytes;
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    if (!disk_free_bytes) return files_.DiskFreeSpace(directory, free_bytes);
+    free_bytes = *disk_free_bytes;
+    return dos::kOk;
+  }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return user_name; }
   // Every step of a replace asks the fault first, as the host would fail it.
