@@ -140,6 +140,15 @@ struct IdleWatch {
   bool Warned = false;     // the BEL before the limit has gone out
 };
 
+// How the call is ending, as the door's ways out record it for the call log (VANTO_LOG).
+enum class CallEnding : uint8_t { Running, Enter, EscEsc, IdleLimit, CarrierLost, StartUpStopped };
+struct CallRecord {
+  uint32_t StartMs = 0;  // the BIOS timer when the door started
+  CallEnding Ending = CallEnding::Running;
+  std::string StopMessage;  // the failed start-up test's message
+  std::string HandedBack;   // the command written into the node menu's second record
+};
+
 // Everything the door settles at start-up and keeps for the run.
 struct DoorContext {
   explicit DoorContext(Platform& p) : platform(p), term{p} {}
@@ -165,6 +174,7 @@ struct DoorContext {
   bool PanelBlank = false;
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit
+  CallRecord call;
 };
 
 }  // namespace vanto

@@ -58,6 +58,8 @@ class DosFileSystem {
   // its DOS path (the directory, a separator, the file's name).
   int CreateTemporaryFile(const std::string& directory, DosHandle& handle, std::string& name);
   int DeleteFile(const std::string& path);
+  // One write of the whole record at the end of the file (O_APPEND), made if missing.
+  int AppendRecord(const std::string& path, std::string_view record);
   // The host path of the current directory, where relative DOS paths start.
   std::string CurrentDirectory() const;
   // Why the last Open, ReplaceFile, CreateTemporaryFile or DeleteFile failed; cause None
