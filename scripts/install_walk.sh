@@ -211,13 +211,21 @@ hand_back() {
   ) &
   door=$!
   exec 3>"$1/line"
-  tries=0
-  until grep -q -a 'Esc Esc leave' "$1/caller.bytes" 2>/dev/null; do
-    kill -0 "$door" 2>/dev/null || fail "the door ended before its screen was up: $(cat "$1/door.err")"
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || { kill "$door"; fail "no selection screen within 30 s"; }
-    sleep 0.1
-  done
+  # await <text> <what>: the caller's bytes hold the text within 30 s.
+  await() {
+    tries=0
+    until grep -q -a -F "$1" "$here/caller.bytes" 2>/dev/null; do
+      kill -0 "$door" 2>/dev/null || fail "the door ended before $2: $(cat "$here/door.err")"
+      tries=$((tries + 1))
+      [ "$tries" -lt 300 ] || { kill "$door"; fail "not within 30 s: $2"; }
+      sleep 0.1
+    done
+  }
+  here=$1
+  await 'Esc Esc leave' "its screen was up"
+  # Enter takes the caller into the area pane, where the statistics line shows.
+  printf '\r' >&3
+  await ' files here, ' "the statistics line of the sysop's VANTO.CFG showed"
   printf '\033\033' >&3
   status=0
   wait "$door" || status=$?
@@ -227,8 +235,6 @@ hand_back() {
   [ ! -s "$1/door.err" ] || fail "the door wrote to standard error: $(cat "$1/door.err")"
   grep -q -a 'Tools that keep a PC running' "$1/caller.bytes" ||
     fail "the caller did not see the example description of group 1"
-  grep -q -a ' files here, ' "$1/caller.bytes" ||
-    fail "the caller did not see the statistics line of the sysop's VANTO.CFG"
 
   report=$(cd / && RA="$site/bbs/RA" $as_bbs "$site/door/vanto-menu" --check 1) ||
     fail "vanto-menu --check after the hand-back: $report"

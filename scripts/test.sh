@@ -24,6 +24,7 @@ suite() {
   shift
   dir=$root/$name
   echo "==== $name: configure and build" >>"$log"
+  echo "$name: configuring and building in $dir ($jobs jobs)"
   start=$(date +%s)
   if ! cmake -S . -B "$dir" -G Ninja "$@" >>"$log" 2>&1 ||
      ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
@@ -35,6 +36,7 @@ suite() {
   fi
   cat "$dir.build.log" >>"$log"
   echo "==== $name: tests" >>"$log"
+  echo "$name: built in $(($(date +%s) - start)) s; running the tests"
   status=0
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) >"$dir.ctest.log" 2>&1 || status=$?
   cat "$dir.ctest.log" >>"$log"
