@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a plain optimised build of the same tree. Prints a
-# line for each build, the tests that failed and the compiler's errors; the whole log
+# line as each build and its tests start, a summary of each build, the tests that
+# failed and the compiler's errors; the whole log
 # stays in the file named at the end. Fails when anything failed.
 # VANTO_BUILD_ROOT holds the build directories asan and release (default build);
 # VANTO_JOBS sets the parallel jobs (default: every core).
