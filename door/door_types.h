@@ -115,6 +115,12 @@ struct DecoderState {
   // (door/key_decoder.cpp): ESC "O" came, and only bytes held since; an
   // application-mode final letter, or a modifier and a function key's letter, may follow.
   bool Ss3Open = false;
+  // ESC "[" came and no byte after it has reached the classic rules: only then may the
+  // bytes that follow form such a key.
+  bool CsiFresh = false;
+  // A second ESC came while armed; it waits a pause for the "[" or "O" that would make
+  // it the start of a key sent with Alt held, and is Esc Esc otherwise.
+  bool EscapeHeld = false;
   // Bytes after ESC "[" or ESC "O" held back while they can still form such a key; the
   // classic rules have not seen them yet.
   std::array<uint8_t, kMaxHeldKeyBytes> Held{};
@@ -127,6 +133,9 @@ struct DecoderState {
   std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};
   uint8_t ReplayCount = 0;
   uint8_t ReplayNext = 0;
+  // The pause ended a key under way: once the given-back bytes are through, a "2" or a
+  // "25" count the classic rules still hold is settled in a pass of its own.
+  bool SettleAfterReplay = false;
 };
 
 // How the node menu's second record names the choice: group and area (RA's own form),

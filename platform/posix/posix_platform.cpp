@@ -389,9 +389,33 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
   EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
-  timespec remaining{static_cast<time_t>(microseconds / 1000000),
-                     static_cast<long>(microseconds % 1000000) * 1000};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) HandleSignals();
+  // The line is watched meanwhile: what the caller sends is taken, what waits to go
+  // goes as room comes, and a hang-up is seen when it happens, so that the door's next
+  // carrier test finds it. The wait itself lasts its time: the pause after a lost
+  // carrier is one.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    std::array<pollfd, 3> fds;
+    nfds_t count = 0;
+    fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
+    if (fossil_) {
+      std::array<pollfd, 2> line_fds;
+      const size_t added = fossil_->PollDescriptors(line_fds);
+      for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
+    }
+    const int ready = poll(fds.data(), count, static_cast<int>(std::min<long long>(left, INT32_MAX)));
+    if (ready < 0 && errno != EINTR) return;
+    if (fds[0].revents != 0) signals_.ClearWake();
+    HandleSignals();
+    if (ready > 0 && fossil_) {
+      bool line_active = false;
+      for (nfds_t i = 1; i < count; ++i) line_active = line_active || fds[i].revents != 0;
+      if (line_active) fossil_->AfterWait(true);
+    }
+  }
 }
 
 uint32_t PosixPlatform::BiosTimerMs() {

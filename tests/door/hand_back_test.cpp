@@ -137,7 +137,7 @@ TEST_F(HandBackTest, MenuFileByteForByte) {
     door.door.selection.SelectedArea = 2;
     const Bytes old_file = Pattern(c.size);
     door.WriteMenu(old_file);
-    EXPECT_EQ(door.Run({{c.keys, ""}}), LoopEnd::HandedBack);
+    EXPECT_EQ(door.Run({{c.keys, ""}, {}}), LoopEnd::HandedBack);  // then the pause passes
     EXPECT_EQ(ReadBytes(door.MenuFile()), Expected(old_file, c.command));
   }
 }
