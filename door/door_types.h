@@ -149,6 +149,15 @@ struct IdleWatch {
   bool Warned = false;     // the BEL before the limit has gone out
 };
 
+// How the call is ending, as the door's ways out record it for the call log (VANTO_LOG).
+enum class CallEnding : uint8_t { Running, Enter, EscEsc, IdleLimit, CarrierLost, StartUpStopped };
+struct CallRecord {
+  uint32_t StartMs = 0;  // the BIOS timer when the door started
+  CallEnding Ending = CallEnding::Running;
+  std::string StopMessage;  // the failed start-up test's message
+  std::string HandedBack;   // the command written into the node menu's second record
+};
+
 // Everything the door settles at start-up and keeps for the run.
 struct DoorContext {
   explicit DoorContext(Platform& p) : platform(p), term{p} {}
@@ -179,6 +188,7 @@ struct DoorContext {
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit
   std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
+  CallRecord call;
 };
 
 }  // namespace vanto

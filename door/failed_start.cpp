@@ -103,6 +103,7 @@ void ForgetPreviousPick(DoorContext& door) {
     const int error = platform.DosReplaceFile(path, bytes);
     if (error == dos::kOk) {
       platform.DosWriteStandardError(done);
+      door.call.HandedBack = command;
       return;
     }
     const DosExtendedError why = platform.DosGetExtendedError();
@@ -115,6 +116,7 @@ void ForgetPreviousPick(DoorContext& door) {
                        DosErrorText(error));
   }
   platform.DosWriteStandardError(done + " (rewritten in place: " + reason + ")");
+  door.call.HandedBack = command;
 }
 
 }  // namespace vanto

@@ -79,9 +79,9 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   const std::string path = NodeMenuPath(door.paths, door.NodeNumber);
   std::vector<uint8_t> old_bytes = ReadFilePrefix(door.platform, kDoorFileErrors, path,
                                                   kHandBackBytes, OpenMode::ReadOnly);
-  std::vector<uint8_t> records =
-      RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area,
-                                                    door.handback_form));
+  const std::string command =
+      HandBackCommand(door.settings, door.Kind, group, area, door.handback_form);
+  std::vector<uint8_t> records = RewriteMenuRecords(old_bytes, command);
   // From here on the door finishes by itself: a termination request that comes now
   // must not end it with a signal's status after the menu has been handed back.
   door.platform.DosSetBreakCheck(false);
@@ -110,6 +110,7 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
     door.platform.DosWriteStandardError(program + ": the hand-back rewrote " + host_path +
                                         " in place: " + reason);
   }
+  door.call.HandedBack = command;
   door.decoder.Escape = EscapeState::HandedBack;
   door.selection.RedrawNeeded = true;
 }

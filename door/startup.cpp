@@ -90,6 +90,8 @@ void OpenStatsIndex(DoorContext& door) {
 
 void StopWithMessage(DoorContext& door, std::string_view text,
                      const std::vector<std::string>& details) {
+  door.call.Ending = CallEnding::StartUpStopped;
+  door.call.StopMessage = text;
   door.platform.VideoMessage(text);
   for (const std::string& detail : details) door.platform.DosWriteStandardError(detail);
   throw ProgramExit{0};

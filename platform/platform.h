@@ -61,6 +61,16 @@ struct DosExtendedError {
   char drive = 0;      // DriveNotMapped: its letter, upper case
 };
 
+// DOS's date and time (AH = 2Ah and 2Ch): the host's local time.
+struct DosDateTime {
+  uint16_t year = 0;
+  uint8_t month = 0;  // 1..12
+  uint8_t day = 0;    // 1..31
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+};
+
 // Registers of one interrupt 14h request; the driver answers in the same struct.
 struct FossilRegisters {
   uint16_t ax = 0;
@@ -118,6 +128,13 @@ class Platform {
   virtual int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) = 0;
   // DOS's "delete file" (AH = 41h).
   virtual int DosDeleteFile(const std::string& path) = 0;
+  // Appends one record to a file, made if missing, in one write on the file opened for
+  // appending only: records of programs that append to one file at once never mix. No
+  // DOS call does this whole; a call log needs it. 0 or a DOS error, the extended error
+  // set as for DosOpen.
+  virtual int DosAppendRecord(const std::string& path, std::string_view record) = 0;
+  // DOS's "get date" and "get time".
+  virtual DosDateTime DosGetDateTime() = 0;
   // DOS's "get current directory" (AH = 47h), as the host path it is.
   virtual std::string DosGetCurrentDirectory() = 0;
   // No DOS service knows users. The host's user the program runs as, for messages: the

@@ -19,7 +19,8 @@ const std::string_view kMenuUsage =
     "usage: vanto-menu [options] <node>[-<node>]...\n"
     "Writes VANTO-<node>.MNU, the node menu through which the door hands the caller\n"
     "back, into RA's menu directory (from CONFIG.RA in the directory that RA names),\n"
-    "for every node and range of nodes given. An existing menu is left as it is.\n"
+    "for every node and range of nodes given. A menu that exists is left as it is:\n"
+    "kept when the door can hand back through it, else named as a problem.\n"
     "  --back <menu>  the menu its self-running goto leads to until the door first\n"
     "                 rewrites it (default MAIN)\n"
     "  --force        replace node menus that exist\n"
@@ -31,8 +32,9 @@ const std::string_view kMenuUsage =
     "                 directory of this program or of the symlink it was started as)\n"
     "  --help         this text\n"
     "  --version      the program's version\n"
-    "Exit status: 0 done, 1 a menu left as it was, a check that failed or a file\n"
-    "error, 2 a command line that is not one of the above.\n";
+    "Exit status: 0 done (menus written or kept), 1 a menu left as it was that the\n"
+    "door cannot use, a check that failed or a file error, 2 a command line that is\n"
+    "not one of the above.\n";
 
 namespace {
 
@@ -129,10 +131,19 @@ int WriteMenus(Platform& platform, const MenuCommand& command, const std::string
       case MenuWriteOutcome::Written:
         output.out(node_text + "wrote " + Named(platform, path));
         continue;
-      case MenuWriteOutcome::Kept:
-        output.err(std::string(kPrefix) + node_text + Named(platform, path) +
-                   " exists; left as it is (--force replaces it)");
+      case MenuWriteOutcome::Kept: {
+        // A menu the door can hand back through is what a script that runs again
+        // asks for: the door may have rewritten its second record since.
+        const MenuCheck check = CheckNodeMenu(platform, path, command.lower_case);
+        if (check.state == MenuState::Ready) {
+          output.out(node_text + "kept " + Named(platform, path) +
+                     ", ready for the door (--force replaces it)");
+          continue;
+        }
+        output.err(std::string(kPrefix) + node_text + Named(platform, path) + " exists but " +
+                   CheckText(platform, check, true) + "; left as it is (--force replaces it)");
         break;
+      }
       case MenuWriteOutcome::OtherSpelling:
         output.err(std::string(kPrefix) + node_text + "the menu directory holds it as " +
                    write.found_name + ", which a host that looks for lower-case names does "

@@ -520,6 +520,39 @@ int DosFileSystem::DeleteFile(const std::string& path) {
   return Succeeded();
 }
 
+int DosFileSystem::AppendRecord(const std::string& path, std::string_view record) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  if (where.device == DosDevice::Nul) return Succeeded();
+  if (where.device == DosDevice::Con) {
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "a device");
+  }
+  // O_NONBLOCK: a FIFO with no reader must not hold the program at its end.
+  const int fd = open(where.host_path.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const HostRefusal why{errno, false};
+    return Failed(OpenError(why.host_error, OpenMode::Create), RefusalCause(why), where.host_path,
+                  RefusalReason(why));
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
+  }
+  ssize_t written = -1;
+  do {
+    written = write(fd, record.data(), record.size());
+  } while (written < 0 && errno == EINTR);
+  const int write_errno = errno;
+  const bool closed = close(fd) == 0;
+  if (written != static_cast<ssize_t>(record.size()) || !closed) {
+    return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
+                  written < 0 ? HostErrorText(write_errno) : "written short");
+  }
+  return Succeeded();
+}
+
 std::string DosFileSystem::CurrentDirectory() const { return FromRoot("."); }
 
 std::string DosFileSystem::TrueName(const std::string& path) const {

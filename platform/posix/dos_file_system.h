@@ -45,6 +45,8 @@ class DosFileSystem {
   int DeleteFile(const std::string& path);
   // The bytes the user may still write on the file system that holds the directory.
   int DiskFreeSpace(const std::string& directory, uint64_t& free_bytes);
+  // One write of the whole record at the end of the file (O_APPEND), made if missing.
+  int AppendRecord(const std::string& path, std::string_view record);
   // The host path of the current directory, where relative DOS paths start.
   std::string CurrentDirectory() const;
   // Why the last Open, ReplaceFile, CreateTemporaryFile or DeleteFile failed; cause None

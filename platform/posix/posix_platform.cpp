@@ -13,9 +13,9 @@
 #include <optional>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
 #include "platform/posix/dos_file_system.h"
-#include "platform/fossil_driver.h"
 #include "platform/posix/fossil_line.h"
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"
@@ -59,6 +59,20 @@ bool AnyPortUsesStandardIo() {
     }
   }
   return false;
+}
+
+DosDateTime HostLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  DosDateTime at;
+  at.year = static_cast<uint16_t>(local.tm_year + 1900);
+  at.month = static_cast<uint8_t>(local.tm_mon + 1);
+  at.day = static_cast<uint8_t>(local.tm_mday);
+  at.hour = static_cast<uint8_t>(local.tm_hour);
+  at.minute = static_cast<uint8_t>(local.tm_min);
+  at.second = static_cast<uint8_t>(local.tm_sec);
+  return at;
 }
 
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
@@ -123,6 +137,10 @@ class PosixPlatform final : public Platform {
   int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
     return files_.DiskFreeSpace(directory, free_bytes);
   }
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    return files_.AppendRecord(path, record);
+  }
+  DosDateTime DosGetDateTime() override { return HostLocalTime(); }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return EffectiveUserName(); }
 

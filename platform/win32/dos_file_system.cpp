@@ -165,8 +165,12 @@ int DosFileSystem::Failed(int error, DosErrorCause cause, const std::string& hos
 int DosFileSystem::FailedOnHost(int error, unsigned long host_error, const std::string& host_path) {
   unsigned long ignored = 0;
   const unsigned long attributes = HostAttributes(host_path, ignored);
-  const bool read_only = host_error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-                         (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  const bool denied = host_error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES;
+  // A directory is no file to open, as the POSIX side words it: no refusal of access.
+  if (denied && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Failed(error, DosErrorCause::Other, host_path, ErrnoText(EISDIR));
+  }
+  const bool read_only = denied && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return Failed(error, RefusalCause(host_error), host_path,
                 read_only ? kReadOnlyReason : SystemErrorText(host_error));
 }
@@ -473,6 +477,35 @@ int DosFileSystem::DeleteFile(const std::string& path) {
     const DWORD host_error = GetLastError();
     return FailedOnHost(host_error == ERROR_FILE_NOT_FOUND ? dos::kFileNotFound : dos::kAccessDenied,
                         host_error, where.host_path);
+  }
+  return Succeeded();
+}
+
+int DosFileSystem::AppendRecord(const std::string& path, std::string_view record) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  if (where.device == DosDevice::Nul) return Succeeded();
+  if (where.device == DosDevice::Con) {
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "a device");
+  }
+  // Opened to append only: every write lands at the end, whole, whoever else appends.
+  const HANDLE file = CreateFileW(Cp437ToWide(where.host_path).c_str(), FILE_APPEND_DATA, kShareAll,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD host_error = GetLastError();
+    return FailedOnHost(OpenError(host_error, OpenMode::Create), host_error, where.host_path);
+  }
+  if (!IsDisk(file)) {
+    CloseHandle(file);
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
+  }
+  DWORD written = 0;
+  const bool wrote = WriteFile(file, record.data(), static_cast<DWORD>(record.size()), &written, nullptr) != 0;
+  const DWORD write_error = wrote ? 0 : GetLastError();
+  const bool closed = CloseHandle(file) != 0;
+  if (!wrote || written != record.size() || !closed) {
+    return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
+                  wrote ? "written short" : SystemErrorText(write_error));
   }
   return Succeeded();
 }

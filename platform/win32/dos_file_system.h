@@ -49,6 +49,9 @@ class DosFileSystem {
   // its DOS path (the directory, a separator, the file's name).
   int CreateTemporaryFile(const std::string& directory, DosHandle& handle, std::string& name);
   int DeleteFile(const std::string& path);
+  // One record appended to a file, made if missing, in one write on the file opened for
+  // appending only.
+  int AppendRecord(const std::string& path, std::string_view record);
   // The bytes free to the program's user on the disk that holds the directory.
   int DiskFreeSpace(const std::string& directory, uint64_t& free_bytes);
   // The host path of the current directory, where relative DOS paths start.

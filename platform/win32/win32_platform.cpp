@@ -91,6 +91,11 @@ class Win32Platform final : public Platform {
   int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
     return files_.DiskFreeSpace(directory, free_bytes);
   }
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    HandleControl();
+    return files_.AppendRecord(path, record);
+  }
+  DosDateTime DosGetDateTime() override;
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override;
 
@@ -185,6 +190,19 @@ bool Win32Platform::CallerJustLost() {
 bool Win32Platform::CallerByteWaiting() {
   return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting() &&
          fossil_->CarrierReported();
+}
+
+DosDateTime Win32Platform::DosGetDateTime() {
+  SYSTEMTIME local{};
+  GetLocalTime(&local);
+  DosDateTime at;
+  at.year = local.wYear;
+  at.month = static_cast<uint8_t>(local.wMonth);
+  at.day = static_cast<uint8_t>(local.wDay);
+  at.hour = static_cast<uint8_t>(local.wHour);
+  at.minute = static_cast<uint8_t>(local.wMinute);
+  at.second = static_cast<uint8_t>(local.wSecond);
+  return at;
 }
 
 std::string Win32Platform::HostUserName() {

@@ -278,11 +278,17 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     for (const std::string& setting : c.environment) {
       run.environment[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
     }
+    const std::filesystem::path log = run.bbs.root / "calls.log";
+    run.environment["VANTO_LOG"] = log.string();
     c.prepare(run);
     ProcessResult result = run.Run({"1"});
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(ReadBytes(run.bbs.NodeMenu()), menu_with(c.command));
+    // The call log names what the node menu now holds.
+    const Bytes logged = ReadBytes(log);
+    EXPECT_NE(std::string(logged.begin(), logged.end()).find(" " + c.command + " "),
+              std::string::npos);
     EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : "") +
                               "vanto: the start-up failed, so record 2 of " +
                               run.bbs.NodeMenu().string() + " no longer names the previous pick, \"" +

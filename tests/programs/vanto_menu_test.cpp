@@ -98,8 +98,23 @@ TEST(VantoMenu, AnExistingMenuIsKeptUnlessForced) {
                             "node 3: wrote " + run.Menus() + "VANTO-3.MNU\n");
   EXPECT_EQ(result.err, "vanto-menu: node 2: " + run.Menus() + "VANTO-2.MNU (" +
                             (run.bbs.MenuDir() / "vanto-2.mnu").string() +
-                            ") exists; left as it is (--force replaces it)\n");
+                            ") exists but record 2 does not run by itself (its hot key is not "
+                            "the one byte 01h, Ctrl-A); record 2: type 85, data \"" +
+                            std::string(85, 'U') + "\"; left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "vanto-2.mnu"), old_menu);
+
+  // Run again, as a set-up script is: the menus the door can use are kept, the second
+  // record the door rewrote included, and that is no failure.
+  Bytes handed_back = NodeMenu("FILEMENU /FG=1 /F=5");
+  WriteBytes(run.bbs.MenuDir() / "VANTO-3.MNU", handed_back);
+  result = run.Run({"1", "3"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "node 1: kept " + run.Menus() + "VANTO-1.MNU, ready for the door "
+                            "(--force replaces it)\n" +
+                            "node 3: kept " + run.Menus() + "VANTO-3.MNU, ready for the door "
+                            "(--force replaces it)\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "VANTO-3.MNU"), handed_back);
 
   result = run.Run({"--force", "2"});
   EXPECT_EQ(result.status, 0) << result.err;

@@ -45,6 +45,7 @@ class FakePlatform : public Platform {
   // The BIOS timer. Nothing sleeps: a wait moves it on by its length, and a time-slice
   // release with a limit by the limit when nothing came meanwhile.
   uint32_t clock_ms = 0;
+  DosDateTime date_time{2027, 1, 1, 12, 0, 0};  // DOS's date and time; they stand still
   uint16_t cursor_shape = 0x0607;
   std::vector<uint8_t> char_widths;
   uint8_t ansi_check_al = 0xFF;
@@ -81,6 +82,10 @@ class FakePlatform : public Platform {
     free_bytes = *disk_free_bytes;
     return dos::kOk;
   }
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    return files_.AppendRecord(path, record);
+  }
+  DosDateTime DosGetDateTime() override { return date_time; }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return user_name; }
   // Every step of a replace asks the fault first, as the host would fail it.
