@@ -354,9 +354,10 @@ TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
        },
        "FILEMENU /FG=1 /F=1",
        [](DoorSession& door) {
-         // 8 MiB of zeros, then the screen the door draws over them.
-         EXPECT_GE(door.RawBytesReceived().size(), size_t{8} << 20);
-         EXPECT_LT(door.RawBytesReceived().size(), (size_t{8} << 20) + 16384);
+         // The zeros are blanks on the screen: the caller gets the screen alone, and
+         // never a NUL.
+         EXPECT_LT(door.RawBytesReceived().size(), size_t{16384});
+         EXPECT_EQ(door.RawBytesReceived().find('\0'), std::string::npos);
        }},
       {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
       // Said once, though the group pane reads the file again each time it has the focus.
