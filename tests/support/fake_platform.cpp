@@ -23,6 +23,7 @@ void FakeFossil::Answer(FossilRegisters& r) {
     case 0x19: {
       const uint16_t taken = block_limit == 0 || r.cx < block_limit ? r.cx : block_limit;
       for (uint16_t i = 0; i < taken; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
+      if (taken > 0 && drains_at_waits) transmit_empty = false;
       r.ax = taken;
       break;
     }
@@ -114,6 +115,7 @@ void FakePlatform::BiosScrollClear(uint8_t attribute) {
   screen.cursor_row = row;
 }
 void FakePlatform::BiosWait(uint32_t microseconds) {
+  if (fossil.drains_at_waits) fossil.transmit_empty = true;
   waits_us.push_back(microseconds);
   clock_ms += microseconds / 1000;
 }
@@ -122,6 +124,7 @@ uint8_t FakePlatform::MultiplexAnsiInstallCheck() { return ansi_check_al; }
 void FakePlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   ++time_slices;
   time_slice_limits.push_back(longest_wait_ms);
+  if (fossil.drains_at_waits) fossil.transmit_empty = true;
   if (on_time_slice) on_time_slice(*this);
   // The wait lasted its whole length only when nothing came meanwhile.
   if (longest_wait_ms != kWaitWithoutLimit && fossil.received.empty() && keys.empty())

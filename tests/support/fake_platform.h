@@ -30,6 +30,9 @@ struct FakeFossil {
   // lets the line drain by setting it again.
   uint16_t block_limit = 0;
   bool transmit_empty = true;
+  // A line that carries what it was handed only while the program waits: a request
+  // 19h that takes bytes clears transmit_empty, and the next wait sets it again.
+  bool drains_at_waits = false;
 
   void Answer(FossilRegisters& r);
 };
