@@ -33,26 +33,20 @@ TEST(CallerBytes, AKeyCostsOnlyWhatChanged) {
   options.write_installation = false;
   DoorSession door(fixture.bbs, options);
   ASSERT_TRUE(Moved(door, "Utilities")) << door.Dump();
-  const char* groups[] = {"Communications", "Games", "Graphics & Art", "Programming"};
-  for (const char* group : groups) {
-    SCOPED_TRACE(group);
-    const size_t before = door.RawBytesReceived().size();
-    door.SendCaller("\x1B[B");
-    ASSERT_TRUE(Moved(door, group)) << door.Dump();
-    const std::string move = door.RawBytesReceived().substr(before);
-    EXPECT_LE(move.size(), kGroupDownBudget) << Escaped(move);
-  }
-  door.SendCaller("\x1B[C");
-  ASSERT_TRUE(Moved(door, "Area 5.1")) << door.Dump();
-  for (int area = 2; area <= 16; ++area) {
-    const std::string name = "Area 5." + std::to_string(area);
+  // Down to the highlight on name, within budget bytes.
+  const auto down = [&door](const std::string& name, size_t budget) {
     SCOPED_TRACE(name);
     const size_t before = door.RawBytesReceived().size();
     door.SendCaller("\x1B[B");
     ASSERT_TRUE(Moved(door, name)) << door.Dump();
     const std::string move = door.RawBytesReceived().substr(before);
-    EXPECT_LE(move.size(), kAreaDownBudget) << Escaped(move);
-  }
+    EXPECT_LE(move.size(), budget) << Escaped(move);
+  };
+  for (const char* group : {"Communications", "Games", "Graphics & Art", "Programming"})
+    down(group, kGroupDownBudget);
+  door.SendCaller("\x1B[C");
+  ASSERT_TRUE(Moved(door, "Area 5.1")) << door.Dump();
+  for (int area = 2; area <= 16; ++area) down("Area 5." + std::to_string(area), kAreaDownBudget);
   door.SendCaller("\x1B\x1B");
   EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
 }
