@@ -9,6 +9,8 @@
 #include <string>
 
 #include "door/selection_fixture.h"
+#include "e2e/door_session.h"
+#include "e2e/e2e_fixture.h"
 #include "door/sysop_console.h"
 #include "e2e/cp437_glyphs.h"
 #include "e2e/expected_line.h"
@@ -97,6 +99,43 @@ TEST(SlowLine, NothingTornOrLostAndThePictureEndsRight) {
     }
   }
   EXPECT_FALSE(vt.CursorVisible());
+}
+
+// The real door on a socket whose caller reads 32 bytes every 2 ms through 4 KiB
+// buffers, with bursts of keys during the intro and after the first screen: no torn
+// sequence, the screen of a caller who reads at once, the same area handed back.
+TEST(SlowLine, ACallerWhoReadsSlowlyEndsWhereAFastOneDoes) {
+  struct Ending {
+    std::string screen, menu_command;
+  };
+  const auto visit = [](size_t read_bytes) -> Ending {
+    E2eBbs fixture;
+    fixture.bbs.file_groups = {{"General files"}, {"Games"}, {"Music"}};
+    fixture.bbs.file_areas = {{"Uploads", {1}}, {"Doom", {2}}, {"Quake", {2}},
+                              {"Heretic", {2}}, {"Mods", {3}}};
+    SessionOptions options;
+    options.caller_read_bytes = read_bytes;
+    DoorSession door(fixture.bbs, options);
+    door.SendCaller("\x1B[B\x1B[B\x1B[A");
+    EXPECT_TRUE(WaitForCallersFrame(door, "Heretic")) << door.Dump();
+    door.SendCaller("\x1B[C\x1B[B\x1B[B\x1B[A");
+    EXPECT_TRUE(door.WaitUntil([&] {
+      const auto [row, col] = door.Caller().Find("Quake");
+      return row != 0 && door.Caller().CellAt(row, col).bg == 4 &&
+             FirstDifference(door.Caller(), door.Sysop()).empty();
+    })) << door.Dump();
+    Ending ending{door.Caller().Screen(), ""};
+    EXPECT_EQ(TornSequence(door.RawBytesReceived()), "");
+    door.SendCaller("\r");
+    EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
+    ending.menu_command = MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2);
+    return ending;
+  };
+  const Ending fast = visit(0);
+  const Ending slow = visit(32);
+  EXPECT_EQ(slow.screen, fast.screen);
+  EXPECT_EQ(slow.menu_command, "FILEMENU /FG=2 /F=3");
+  EXPECT_EQ(slow.menu_command, fast.menu_command);
 }
 
 }  // namespace
