@@ -1,4 +1,5 @@
 #include "door/descriptions.h"
+#include "door/door_files.h"
 
 #include <vector>
 
@@ -103,7 +104,7 @@ void ShowGroupDescription(DoorContext& door) {
   if (group) {
     path = DescriptionPath(door.paths, door.Kind == CatalogueKind::FileAreas ? "FG" : "MG",
                            group->Number);
-    if (!FileExists(door.platform, path)) path.clear();
+    if (!DoorFileUsable(door, path, "a blank panel")) path.clear();
   }
   ShowDescription(door, path);
 }
@@ -117,7 +118,7 @@ void ShowAreaDescription(DoorContext& door) {
   if (group && area && area->Groups[0] == group->Number) {
     path = DescriptionPath(door.paths, door.Kind == CatalogueKind::FileAreas ? "FA" : "MA",
                            area->Number);
-    if (!FileExists(door.platform, path)) path.clear();
+    if (!DoorFileUsable(door, path, "a blank panel")) path.clear();
   }
   ShowDescription(door, path);
 }

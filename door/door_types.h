@@ -115,6 +115,12 @@ struct DecoderState {
   // (door/key_decoder.cpp): ESC "O" came, and only bytes held since; an
   // application-mode final letter, or a modifier and a function key's letter, may follow.
   bool Ss3Open = false;
+  // ESC "[" came and no byte after it has reached the classic rules: only then may the
+  // bytes that follow form such a key.
+  bool CsiFresh = false;
+  // A second ESC came while armed; it waits a pause for the "[" or "O" that would make
+  // it the start of a key sent with Alt held, and is Esc Esc otherwise.
+  bool EscapeHeld = false;
   // Bytes after ESC "[" or ESC "O" held back while they can still form such a key; the
   // classic rules have not seen them yet.
   std::array<uint8_t, kMaxHeldKeyBytes> Held{};
@@ -127,6 +133,9 @@ struct DecoderState {
   std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};
   uint8_t ReplayCount = 0;
   uint8_t ReplayNext = 0;
+  // The pause ended a key under way: once the given-back bytes are through, a "2" or a
+  // "25" count the classic rules still hold is settled in a pass of its own.
+  bool SettleAfterReplay = false;
 };
 
 // How the node menu's second record names the choice: group and area (RA's own form),
@@ -140,6 +149,15 @@ struct IdleWatch {
   bool Warned = false;     // the BEL before the limit has gone out
 };
 
+// How the call is ending, as the door's ways out record it for the call log (VANTO_LOG).
+enum class CallEnding : uint8_t { Running, Enter, EscEsc, IdleLimit, CarrierLost, StartUpStopped };
+struct CallRecord {
+  uint32_t StartMs = 0;  // the BIOS timer when the door started
+  CallEnding Ending = CallEnding::Running;
+  std::string StopMessage;  // the failed start-up test's message
+  std::string HandedBack;   // the command written into the node menu's second record
+};
+
 // Everything the door settles at start-up and keeps for the run.
 struct DoorContext {
   explicit DoorContext(Platform& p) : platform(p), term{p} {}
@@ -147,6 +165,10 @@ struct DoorContext {
   Terminal term;
   SystemPaths paths;
   uint16_t NodeNumber = 0;
+  // How far start-up got, for one that fails: the node menu is named (CONFIG.RA and the
+  // node number read); VANTO.CFG is read, so the hand-back's menu names are known.
+  bool NodeMenuKnown = false;
+  bool SettingsRead = false;
   CatalogueKind Kind = CatalogueKind::FileAreas;
   std::optional<uint8_t> SerialPort;  // none in local operation
   uint16_t LineSpeed = 9600;
@@ -165,6 +187,8 @@ struct DoorContext {
   bool PanelBlank = false;
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit
+  std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
+  CallRecord call;
 };
 
 }  // namespace vanto

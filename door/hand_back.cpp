@@ -12,10 +12,10 @@ constexpr uint8_t kCommandEntryType = 1;
 
 std::string Unsigned(uint16_t value) { return FormatNumber(value, 0); }
 
-// The node menu rewritten where it lies: record 2 over the old one and the file cut
-// behind it, as the replace would leave it. For a menu directory in which no temporary
-// file can be made; the start-up test has opened the menu itself for writing.
-int RewriteInPlace(Platform& platform, const std::string& path, std::span<const uint8_t> records) {
+}  // namespace
+
+int RewriteSecondRecordInPlace(Platform& platform, const std::string& path,
+                               std::span<const uint8_t> records, bool cut_behind) {
   DosHandle handle = -1;
   int error = platform.DosOpen(path, OpenMode::ReadWrite, handle);
   if (error != dos::kOk) return error;
@@ -24,12 +24,10 @@ int RewriteInPlace(Platform& platform, const std::string& path, std::span<const 
     error = platform.DosWrite(handle, records.data() + kMenuRecordSize, kMenuRecordSize);
   }
   // A write of no bytes sets the end of the file at the position, behind record 2.
-  if (error == dos::kOk) error = platform.DosWrite(handle, records.data(), 0);
+  if (error == dos::kOk && cut_behind) error = platform.DosWrite(handle, records.data(), 0);
   const int close_error = platform.DosClose(handle);
   return error != dos::kOk ? error : close_error;
 }
-
-}  // namespace
 
 std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
                             uint16_t area, HandBackForm form) {
@@ -81,21 +79,29 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   const std::string path = NodeMenuPath(door.paths, door.NodeNumber);
   std::vector<uint8_t> old_bytes = ReadFilePrefix(door.platform, kDoorFileErrors, path,
                                                   kHandBackBytes, OpenMode::ReadOnly);
-  std::vector<uint8_t> records =
-      RewriteMenuRecords(old_bytes, HandBackCommand(door.settings, door.Kind, group, area,
-                                                    door.handback_form));
+  const std::string command =
+      HandBackCommand(door.settings, door.Kind, group, area, door.handback_form);
+  std::vector<uint8_t> records = RewriteMenuRecords(old_bytes, command);
   // From here on the door finishes by itself: a termination request that comes now
   // must not end it with a signal's status after the menu has been handed back.
   door.platform.DosSetBreakCheck(false);
   const int error = door.platform.DosReplaceFile(path, records);
   if (error != dos::kOk) {
     const DosExtendedError why = door.platform.DosGetExtendedError();
-    if (!ReplaceLeftTheOldFile(why)) FatalFileError(door.platform, kDoorFileErrors, error, path);
-    // The old menu is whole, and the caller's choice need not be lost with it.
     const std::string program(kDoorFileErrors.program);
-    const std::string reason = WhyDosCallFailed(door.platform, program, why);
     const std::string host_path = door.platform.DosTrueName(path);
-    const int in_place = RewriteInPlace(door.platform, path, records);
+    if (!ReplaceLeftTheOldFile(why)) {
+      // The menu itself refuses (made read-only during the call, a file system that
+      // turned read-only): the choice is lost, and the sysop is told why.
+      const std::string reason = why.reason.empty() ? DosErrorText(error) : why.reason;
+      FatalFileError(door.platform, kDoorFileErrors, error, path,
+                     program + ": the hand-back cannot replace " + host_path + " as user " +
+                         door.platform.HostUserName() + " (" + reason +
+                         "): the caller's choice is lost");
+    }
+    // The old menu is whole, and the caller's choice need not be lost with it.
+    const std::string reason = WhyDosCallFailed(door.platform, program, why);
+    const int in_place = RewriteSecondRecordInPlace(door.platform, path, records, true);
     if (in_place != dos::kOk) {
       FatalFileError(door.platform, kDoorFileErrors, error, path,
                      program + ": " + host_path + " is neither replaced, as " + reason +
@@ -104,6 +110,7 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
     door.platform.DosWriteStandardError(program + ": the hand-back rewrote " + host_path +
                                         " in place: " + reason);
   }
+  door.call.HandedBack = command;
   door.decoder.Escape = EscapeState::HandedBack;
   door.selection.RedrawNeeded = true;
 }

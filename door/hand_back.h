@@ -33,6 +33,12 @@ std::string NodeMenuPath(const SystemPaths& paths, uint16_t node);
 std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
                                         const std::string& command);
 
+// The node menu rewritten where it lies: record 2 (of records) over the old one, and
+// with cut_behind the file cut behind it, as the replace would leave it. For a menu
+// directory in which no temporary file can be made; needs the menu open for writing.
+int RewriteSecondRecordInPlace(Platform& platform, const std::string& path,
+                               std::span<const uint8_t> records, bool cut_behind);
+
 // Rewrites the menu file, then marks the loop HandedBack and asks it to end. The file is
 // replaced whole, so a failure leaves the old menu intact. When the replace cannot make,
 // write or rename its temporary file, record 2 is rewritten in place instead, with a

@@ -68,10 +68,11 @@ KeyOutcome Final(DecoderState& decoder, KeyOutcome outcome, SelectionAction acti
 }
 
 // The keys of today's terminals, beside the classic ones: the bytes after ESC, with
-// '_' for xterm's modifier parameter (one or two digits: 2 Shift, 5 Ctrl, up to 16) and
-// '#' for a function key's number (two digits, 11 to 34), and the move each makes
-// (none for Insert, Delete and the function keys). The classic sequences are not rows:
-// their bytes always reach the classic rules.
+// '_' for xterm's modifier parameter (2 Shift, 3 Alt, 5 Ctrl, up to 16), '#' for a
+// function key's number (11 to 34) and '$' for rxvt's final byte with a modifier held
+// ("$" Shift, "^" Ctrl, "@" both), and the move each makes (none for Insert, Delete and
+// the function keys). The classic sequences are not rows: their bytes always reach the
+// classic rules.
 struct TerminalKey {
   std::string_view bytes;
   std::optional<SelectionAction> action;
@@ -99,6 +100,15 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"[6;_~", Move::PageDown},
     {"[2;_~", std::nullopt},
     {"[3;_~", std::nullopt},
+    // rxvt's and urxvt's form of them.
+    {"[1$", Move::Home},
+    {"[7$", Move::Home},
+    {"[4$", Move::End},
+    {"[8$", Move::End},
+    {"[5$", Move::PageUp},
+    {"[6$", Move::PageDown},
+    {"[2$", std::nullopt},
+    {"[3$", std::nullopt},
     // xterm's End (its Home is the classic ESC "[H"), and its cursor keys with a
     // modifier held.
     {"[F", Move::End},
@@ -108,6 +118,15 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"[1;_D", Move::FocusGroupPane},
     {"[1;_H", Move::Home},
     {"[1;_F", Move::End},
+    // rxvt's cursor keys with Shift held, and with Ctrl held.
+    {"[a", Move::LineUp},
+    {"[b", Move::LineDown},
+    {"[c", Move::FocusAreaPane},
+    {"[d", Move::FocusGroupPane},
+    {"Oa", Move::LineUp},
+    {"Ob", Move::LineDown},
+    {"Oc", Move::FocusAreaPane},
+    {"Od", Move::FocusGroupPane},
     // Page Up and Page Down of the CP437 BBS terminals (SyncTERM's, whose Home and End
     // are the classic ESC "[H" and ESC "[K"), and of SCO-mode keyboards (PuTTY's,
     // whose Home and End are ESC "[H" and ESC "[F").
@@ -122,11 +141,12 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"OD", Move::FocusGroupPane},
     {"OH", Move::Home},
     {"OF", Move::End},
-    // Function keys do nothing: F1 to F20 of the VT220, xterm and PuTTY (ESC "[25~" is
-    // F13: the "~" shows it was a key, not a page count), their F1 to F4 as ESC "O" or
-    // ESC "[1;" with a modifier, and the Linux console's F1 to F5.
+    // Function keys do nothing: F1 to F20 of the VT220, xterm, PuTTY and rxvt (ESC
+    // "[25~" is F13: the "~" shows it was a key, not a page count), their F1 to F4 as
+    // ESC "O" or ESC "[1;" with a modifier, and the Linux console's F1 to F5.
     {"[#~", std::nullopt},
     {"[#;_~", std::nullopt},
+    {"[#$", std::nullopt},
     {"OP", std::nullopt},
     {"OQ", std::nullopt},
     {"OR", std::nullopt},
@@ -147,6 +167,7 @@ constexpr TerminalKey kTerminalKeys[] = {
 };
 
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsRxvtModifiedFinal(char c) { return c == '$' || c == '^' || c == '@'; }
 
 // The most bytes a row holds between its introducer and its final byte.
 constexpr size_t LongestHeld() {
@@ -179,9 +200,18 @@ constexpr Match MatchKey(std::string_view pattern, std::string_view bytes) {
       continue;
     }
     if (wanted == '_') {
-      if (!IsDigit(bytes[at])) return Match::None;
+      // 2 to 9, or 1 and a second digit for 10 to 16.
+      const char first = bytes[at++];
+      if (first >= '2' && first <= '9') continue;
+      if (first != '1') return Match::None;
+      if (at == bytes.size()) return Match::Partial;
+      if (bytes[at] < '0' || bytes[at] > '6') return Match::None;
       ++at;
-      if (at < bytes.size() && IsDigit(bytes[at])) ++at;
+      continue;
+    }
+    if (wanted == '$') {
+      if (!IsRxvtModifiedFinal(bytes[at])) return Match::None;
+      ++at;
       continue;
     }
     if (bytes[at] != wanted) return Match::None;
@@ -214,13 +244,23 @@ void GiveBack(DecoderState& decoder, std::optional<uint8_t> key) {
   decoder.ReplayNext = 0;
   decoder.HeldCount = 0;
   decoder.Ss3Open = false;
+  decoder.CsiFresh = false;
 }
 
-}  // namespace
+// The pause passed with a "2" or a "25" count still held by the classic rules: the "2"
+// was a keypad key after all, and the count pages nothing.
+KeyOutcome SettleHeldDigits(DecoderState& decoder) {
+  KeyOutcome outcome;
+  if (decoder.Digits == PageDigits::Two) outcome = Act(outcome, SelectionAction::LineDown);
+  decoder.Digits = PageDigits::None;
+  return outcome;
+}
 
+// The classic rules alone for one byte: the sequence-state update, then the key table.
 KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
   KeyOutcome outcome;
   if (key == kNoKey) return outcome;
+  decoder.CsiFresh = false;
   outcome.held_line_down = UpdateSequenceState(decoder, key);
 
   switch (key) {
@@ -243,6 +283,7 @@ KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key)
       if (decoder.Escape == EscapeState::Armed) {
         decoder.Escape = EscapeState::Idle;
         decoder.CsiOpen = true;
+        decoder.CsiFresh = true;
       }
       return outcome;
     // The numeric keypad: 7 8 9 / 4 5 6 / 1 2 3; "5" and "0" do nothing.
@@ -272,14 +313,29 @@ KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key)
   }
 }
 
+}  // namespace
+
 KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
   if (key == kNoKey) return KeyOutcome{};
-  // Where a key of today's terminals may be under way: after ESC "O", and inside an
-  // open ESC "[" sequence that holds no classic "2" or "25" count.
+  if (decoder.EscapeHeld) {
+    decoder.EscapeHeld = false;
+    // Anything but the start of a key: the held ESC was Esc Esc.
+    if (key != kCsiIntroducer && key != kSs3Introducer) {
+      decoder.Replay[0] = kEscape;
+      decoder.Replay[1] = key;
+      decoder.ReplayCount = 2;
+      decoder.ReplayNext = 0;
+      return DecodeReplayedKey(decoder, focus);
+    }
+    // Alt held with a key sends ESC before it: the first ESC was that prefix, and the
+    // one still armed begins the key, which then acts as it does alone.
+  }
+  // Where a key of today's terminals may be under way: after ESC "O", and right after
+  // ESC "[" before any byte of it reached the classic rules.
   uint8_t introducer = 0;
   if (decoder.Ss3Open)
     introducer = kSs3Introducer;
-  else if (decoder.CsiOpen && decoder.Digits == PageDigits::None)
+  else if (decoder.CsiOpen && decoder.CsiFresh)
     introducer = kCsiIntroducer;
   decoder.Ss3Open = false;
   if (introducer != 0) {
@@ -293,8 +349,8 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
     if (found.match == Match::Complete) {
       decoder.HeldCount = 0;
       decoder.CsiOpen = false;
-      KeyOutcome outcome;
-      outcome.terminal_key = true;
+      decoder.CsiFresh = false;
+      const KeyOutcome outcome;
       return found.key->action ? Act(outcome, *found.key->action) : outcome;
     }
     if (found.match == Match::Partial && decoder.HeldCount < kMaxHeldKeyBytes) {
@@ -309,15 +365,24 @@ KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
     }
   }
   const bool armed = decoder.Escape == EscapeState::Armed;
+  if (armed && key == kEscape) {
+    decoder.EscapeHeld = true;
+    return KeyOutcome{};
+  }
   KeyOutcome outcome = DecodeClassicKey(decoder, focus, key);
   // To the classic rules the "O" is an ordinary byte that disarms ESC.
   if (armed && key == kSs3Introducer) decoder.Ss3Open = true;
   return outcome;
 }
 
-bool ReplayPending(const DecoderState& decoder) { return decoder.ReplayNext < decoder.ReplayCount; }
+bool ReplayPending(const DecoderState& decoder) {
+  return decoder.ReplayNext < decoder.ReplayCount || decoder.SettleAfterReplay;
+}
 
-bool KeyUnderWay(const DecoderState& decoder) { return decoder.HeldCount > 0 || decoder.Ss3Open; }
+bool KeyUnderWay(const DecoderState& decoder) {
+  return decoder.HeldCount > 0 || decoder.Ss3Open || decoder.CsiFresh || decoder.EscapeHeld ||
+         decoder.Digits != PageDigits::None;
+}
 
 uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms) {
   if (!KeyUnderWay(decoder)) return kWaitWithoutLimit;
@@ -328,12 +393,19 @@ uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms) {
 
 bool EndKeyAfterPause(DecoderState& decoder, uint32_t now_ms) {
   if (!KeyUnderWay(decoder) || KeyPauseLeft(decoder, now_ms) > 0) return false;
-  GiveBack(decoder, std::nullopt);
+  const bool escape = decoder.EscapeHeld;
+  decoder.EscapeHeld = false;
+  GiveBack(decoder, escape ? std::optional<uint8_t>(kEscape) : std::nullopt);
+  decoder.SettleAfterReplay = true;
   return true;
 }
 
 KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus) {
-  if (!ReplayPending(decoder)) return KeyOutcome{};
+  if (decoder.ReplayNext == decoder.ReplayCount) {
+    if (!decoder.SettleAfterReplay) return KeyOutcome{};
+    decoder.SettleAfterReplay = false;
+    return SettleHeldDigits(decoder);
+  }
   const uint8_t key = decoder.Replay[decoder.ReplayNext++];
   if (decoder.ReplayNext == decoder.ReplayCount) decoder.ReplayNext = decoder.ReplayCount = 0;
   return DecodeClassicKey(decoder, focus, key);

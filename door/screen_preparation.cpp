@@ -2,6 +2,7 @@
 #include <string>
 
 #include "door/sysop_console.h"
+#include "door/door_files.h"
 
 namespace vanto {
 namespace {
@@ -19,7 +20,7 @@ void PrepareScreen(DoorContext& door) {
   TermClearScreen(door.term);
   // The picture stays as the backdrop: the panes are drawn over it, nothing clears it.
   const std::string picture = door.paths.HomeDirectory + "VANTO.ANS";
-  if (FileExists(door.platform, picture)) TermShowAnsiFile(door.term, picture);
+  if (DoorFileUsable(door, picture, "no backdrop")) TermShowAnsiFile(door.term, picture);
   DrawStatusBar(door);
 }
 

@@ -39,11 +39,14 @@ void HandBackSelected(DoorContext& door) {
   const AreaEntry* area = SelectedAreaEntry(door);
   // The area pane holds the focus only over a non-empty list; nothing to hand back
   // otherwise.
-  if (group && area) HandBack(door, group->Number, area->Number);
+  if (!group || !area) return;
+  door.call.Ending = CallEnding::Enter;
+  HandBack(door, group->Number, area->Number);
 }
 
-void HandBackCurrent(DoorContext& door) {
+void HandBackCurrent(DoorContext& door, CallEnding how) {
   const CallerState& caller = door.caller;
+  door.call.Ending = how;
   if (door.Kind == CatalogueKind::FileAreas)
     HandBack(door, caller.FileGroup, caller.FileArea);
   else
@@ -62,7 +65,7 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
       HandBackSelected(door);
       break;
     case KeyEffect::HandBackCurrent:
-      HandBackCurrent(door);
+      HandBackCurrent(door, CallEnding::EscEsc);
       break;
     case KeyEffect::SysopKey:
       HandleSysopKey(door, outcome.scan_code);
@@ -89,7 +92,7 @@ void WatchIdle(DoorContext& door, bool key_seen) {
       WarnCaller(door.term);
       break;
     case IdleEvent::LimitReached:
-      HandBackCurrent(door);
+      HandBackCurrent(door, CallEnding::IdleLimit);
       break;
   }
 }
@@ -113,7 +116,10 @@ void KeyPass(DoorContext& door) {
                           : std::min(IdleWaitLimit(door),
                                      KeyPauseLeft(decoder, door.platform.BiosTimerMs())),
                    replay);
-  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
+  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
+    door.call.Ending = CallEnding::CarrierLost;
+    CarrierLossStop(term);
+  }
   KeyOutcome outcome;
   if (replay) {
     outcome = DecodeReplayedKey(decoder, door.selection.Focus);

@@ -1,4 +1,5 @@
 #include "door/settings_reader.h"
+#include "door/door_files.h"
 
 #include <algorithm>
 #include <array>
@@ -281,9 +282,9 @@ void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style) {
   });
 }
 
-void ReadColourTable(DoorContext& door) {
+void ReadColourTable(DoorContext& door, const FileErrorStyle& style) {
   std::string path = door.paths.HomeDirectory + "VANTO.COL";
-  if (!FileExists(door.platform, path)) return;
+  if (!DoorFileUsable(door, path, "the default colours")) return;
   ColourTable& t = door.colours;
   uint8_t* slots[] = {&t.DescriptionFg,   &t.DescriptionBg,   &t.GroupSelectedFg,
                       &t.GroupSelectedBg, &t.GroupNormalFg,   &t.GroupNormalBg,
@@ -292,7 +293,7 @@ void ReadColourTable(DoorContext& door) {
                       &t.AreaInactiveFg,  &t.AreaInactiveBg,  &t.StatsFg,
                       &t.StatsBg};
   constexpr bool kReportShort = false;  // a short file makes its missing slots black, silently
-  ReadSettingsFile(door, path, kDoorFileErrors, std::size(slots), kReportShort,
+  ReadSettingsFile(door, path, style, std::size(slots), kReportShort,
                    [&slots](auto number, auto) {
                      for (uint8_t* slot : slots) *slot = number();
                    });

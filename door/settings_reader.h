@@ -54,7 +54,7 @@ std::string ScanText(SettingsScanner& scanner);
 // ends before its 14th value is read as it stands, and standard error says so. style
 // names the program in the reports (vanto-menu reads VANTO.CFG too).
 void ReadDoorSettings(DoorContext& door, const FileErrorStyle& style = kDoorFileErrors);
-void ReadColourTable(DoorContext& door);
+void ReadColourTable(DoorContext& door, const FileErrorStyle& style = kDoorFileErrors);
 
 // A settings file is 14 or 16 short lines, a few hundred bytes with remarks; reading stops
 // here, so a device or a pipe in its place cannot keep a program reading.

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "door/catalogue.h"
+#include "door/door_files.h"
+#include "door/failed_start.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/selection_loop.h"
@@ -54,25 +56,33 @@ void RequireFile(DoorContext& door, const std::string& name, std::string_view me
                   MissingFileLines(door.platform, kDoorFileErrors.program, name));
 }
 
-// For a message that names no path: why the open that FileExists just made failed,
-// where the host can tell.
-void NoteWhyNotOpened(DoorContext& door, std::vector<std::string>& lines) {
-  std::string why = WhyLastCallFailedLine(door.platform, kDoorFileErrors.program);
+// For a message that names no directory: where the open that FileExists just made
+// looked, and why it failed.
+void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<std::string>& lines) {
+  std::string why = LookedForLine(door.platform, kDoorFileErrors.program, name);
   if (!why.empty()) lines.push_back(std::move(why));
 }
 
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
 void OpenStatsIndex(DoorContext& door) {
-  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
-                        FileExists(door.platform, door.paths.HomeDirectory + "VANTO.IDX");
-  if (!door.StatsIndexOpen) return;
   const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
+  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
+                        DoorFileUsable(door, path, "no statistics line");
+  if (!door.StatsIndexOpen) return;
   door.StatsIndex = OpenOrDie(door.platform, kDoorFileErrors, path, OpenMode::ReadOnly);
   uint32_t size = SizeOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
   if (size / kAreaStatsSize != door.catalogue.FilesRecordCount) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
     door.StatsIndex = -1;
     door.StatsIndexOpen = false;
+    auto records = [](uint32_t count) {
+      return std::to_string(count) + (count == 1 ? " record" : " records");
+    };
+    door.platform.DosWriteStandardError(
+        std::string(kDoorFileErrors.program) + ": " + FullHostPath(door.platform, path) +
+        " holds " + records(size / static_cast<uint32_t>(kAreaStatsSize)) + " and FILES.RA " +
+        records(door.catalogue.FilesRecordCount) +
+        ": the door uses it only when they match, so no statistics line (run vantoidx)");
   }
 }
 
@@ -80,6 +90,8 @@ void OpenStatsIndex(DoorContext& door) {
 
 void StopWithMessage(DoorContext& door, std::string_view text,
                      const std::vector<std::string>& details) {
+  door.call.Ending = CallEnding::StartUpStopped;
+  door.call.StopMessage = text;
   door.platform.VideoMessage(text);
   for (const std::string& detail : details) door.platform.DosWriteStandardError(detail);
   throw ProgramExit{0};
@@ -110,21 +122,27 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");
   paths.RaDirectory = WithSeparator(*ra);
 
-  RequireFile(door, paths.RaDirectory + "CONFIG.RA", " does not exists");
   ReadSystemConfig(door);
 
   std::optional<uint16_t> node;
   if (arguments.size() >= 2) node = ParseNodeNumber(arguments[1]);
-  if (!node) StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]");
+  if (!node) {
+    const std::string range = "a number from 0 to 65535, decimal or \"$\" and hexadecimal digits";
+    StopWithMessage(door, kError + "Syntax:  VANTO <node> [<message?>]",
+                    {arguments.size() < 2
+                         ? "vanto: no node number: the first argument is the node, " + range
+                         : "vanto: node \"" + arguments[1] + "\" is not " + range});
+  }
   door.NodeNumber = *node;
+  door.NodeMenuKnown = true;
 
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
     std::vector<std::string> why;
-    NoteWhyNotOpened(door, why);
+    NoteWhyNotOpened(door, modem, why);
     modem = paths.RaDirectory + "MODEM.RA";
     if (!FileExists(platform, modem)) {
-      NoteWhyNotOpened(door, why);
+      NoteWhyNotOpened(door, modem, why);
       StopWithMessage(door, kError + "MODEM.RA does not exist", why);
     }
   }
@@ -146,12 +164,13 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
   if (!FileExists(platform, "EXITINFO.BBS")) {
     std::vector<std::string> why;
-    NoteWhyNotOpened(door, why);
+    NoteWhyNotOpened(door, "EXITINFO.BBS", why);
     StopWithMessage(door, kError + "EXITINFO.BBS does not exist", why);
   }
   RequireFile(door, paths.HomeDirectory + "VANTO.CFG", " does not exist");
 
   ReadDoorSettings(door);
+  door.SettingsRead = true;
   ReadColourTable(door);
 
   if (!AnsiDriverPresent(door.term)) StopWithMessage(door, kError + "No ANSi-Driver installed");
@@ -192,7 +211,13 @@ int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {
   // it through Platform::ConWrite, and DOS (here the host) releases it at the end.
   int error = door.platform.DosOpen("CON", OpenMode::ReadWrite, door.ConsoleDevice);
   if (error != dos::kOk) FatalFileError(door.platform, kDoorFileErrors, error, "CON");
-  StartUp(door, arguments);
+  try {
+    StartUp(door, arguments);
+  } catch (const ProgramExit& exit) {
+    // A failed test or a fatal file error; a signal's end hands nothing back.
+    if (exit.status < 128) ForgetPreviousPick(door);
+    throw;
+  }
   PrepareScreen(door);
   RunSelectionLoop(door);
   ShutDown(door);

@@ -11,7 +11,8 @@ SystemConfigFile ReadSystemConfigFile(Platform& platform, std::string_view progr
   config.path = ra_directory + "CONFIG.RA";
   if (!FileExists(platform, config.path)) {
     config.state = SystemConfigState::Missing;
-    config.why = MissingFileLines(platform, program, config.path);
+    std::string why = LookedForLine(platform, program, config.path);
+    if (!why.empty()) config.why.push_back(std::move(why));
     return config;
   }
   std::vector<uint8_t> bytes;

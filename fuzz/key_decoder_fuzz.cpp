@@ -1,11 +1,18 @@
 // Key bytes of any kind through the decoder as the selection loop feeds it (given-back
 // bytes before the next byte, a NUL taking the next byte as its scan code, the focus
-// following the focus moves), beside a reference that applies the classic rules alone.
-// Apart from the keys of today's terminals that complete, both give the same outcomes
-// in the same order and end in the same sequence state; held bytes stay within their
-// bound, and every outcome is one the key tables hold for its byte. A byte 255, which
-// the loop never decodes (it means no key), stands for the pause passing with nothing
-// sent: the held bytes then act as the classic rules read them.
+// following the focus moves), beside a reference written apart from it: the classic
+// rules step by step, the keys of today's terminals as a list of whole byte strings,
+// Alt as a second ESC that "[" or "O" follows, and the pause. A byte 255, which the
+// loop never decodes (it means no key), stands for the pause passing with nothing
+// sent; the input ends with one. Both give the same moves, hand-backs and sysop keys in
+// the same order up to the first hand-back, where the loop ends; meanwhile the decoder
+// holds no more bytes than its bound, only bytes that may continue a key, and waits the
+// pause and no longer.
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "door/key_decoder.h"
@@ -14,107 +21,308 @@
 namespace {
 
 using namespace vanto;
+using Move = SelectionAction;
+
+constexpr uint8_t kPause = kNoKey;
+constexpr uint8_t kEscape = 27;
 
 struct Event {
   KeyEffect effect;
-  SelectionAction action;  // for KeyEffect::Action
-  uint8_t scan;            // for KeyEffect::SysopKey
+  Move action;   // for KeyEffect::Action
+  uint8_t scan;  // for KeyEffect::SysopKey
   bool operator==(const Event&) const = default;
 };
 
-struct Side {
-  DecoderState decoder;
-  ListFocus focus = ListFocus::GroupPane;
+// What one side did, and the focus as its moves leave it.
+struct Outcomes {
   std::vector<Event> events;
+  ListFocus focus = ListFocus::GroupPane;
+  bool ended = false;  // a hand-back: the loop ends
 
-  // What the loop acts on for one byte; a NUL takes the scan code.
-  void Record(KeyOutcome out, uint8_t key, uint8_t scan, bool& took_scan) {
-    FUZZ_CHECK(!out.held_line_down || key != '5');
-    FUZZ_CHECK((out.effect == KeyEffect::ReadExtended) == (key == 0));
-    FUZZ_CHECK(out.effect != KeyEffect::HandBackSelected ||
-               (key == 13 && focus == ListFocus::AreaPane));
-    FUZZ_CHECK(out.effect != KeyEffect::HandBackCurrent || key == 27);
-    if (out.held_line_down) events.push_back({KeyEffect::Action, SelectionAction::LineDown, 0});
-    if (out.effect == KeyEffect::ReadExtended) {
-      took_scan = true;
-      out = DecodeExtendedKey(scan);
-      FUZZ_CHECK(out.effect != KeyEffect::SysopKey || out.scan_code == scan);
-      FUZZ_CHECK(out.effect != KeyEffect::Action || (scan >= 71 && scan <= 81));
-    }
-    if (out.effect == KeyEffect::None) return;
-    const bool action = out.effect == KeyEffect::Action;
-    events.push_back({out.effect, action ? out.action : SelectionAction::Home, out.scan_code});
-    if (action && out.action == SelectionAction::FocusAreaPane) focus = ListFocus::AreaPane;
-    if (action && out.action == SelectionAction::FocusGroupPane) focus = ListFocus::GroupPane;
+  void Add(KeyEffect effect, Move action = Move::Home, uint8_t scan = 0) {
+    events.push_back({effect, effect == KeyEffect::Action ? action : Move::Home, scan});
+    if (effect == KeyEffect::Action && action == Move::FocusAreaPane) focus = ListFocus::AreaPane;
+    if (effect == KeyEffect::Action && action == Move::FocusGroupPane) focus = ListFocus::GroupPane;
+    if (effect == KeyEffect::HandBackCurrent || effect == KeyEffect::HandBackSelected) ended = true;
+  }
+  void Add(std::optional<Move> action) {
+    if (action) Add(KeyEffect::Action, *action);
   }
 };
 
-bool SameSequenceState(const DecoderState& a, const DecoderState& b) {
-  return a.Escape == b.Escape && a.CsiOpen == b.CsiOpen && a.Digits == b.Digits;
+// The input with the pause at its end; past the end, nothing comes.
+struct Input {
+  std::vector<uint8_t> bytes;
+  uint8_t operator[](size_t i) const { return i < bytes.size() ? bytes[i] : kPause; }
+  size_t size() const { return bytes.size(); }
+};
+
+// ---- The reference ----
+
+// Every key of today's terminals the door knows, as the bytes after its ESC, and the
+// move it makes (none for Insert, Delete and the function keys).
+using KeyList = std::map<std::string, std::optional<Move>>;
+
+KeyList BuildKeys() {
+  KeyList keys;
+  std::vector<std::string> modifiers;  // xterm's: 2 Shift up to 16
+  for (int m = 2; m <= 16; ++m) modifiers.push_back(std::to_string(m));
+  // The keys that end in "~": the editing keypad, then F1 to F20 (11 to 34).
+  std::vector<std::pair<std::string, std::optional<Move>>> tilde = {
+      {"1", Move::Home},   {"7", Move::Home},     {"4", Move::End},  {"8", Move::End},
+      {"5", Move::PageUp}, {"6", Move::PageDown}, {"2", std::nullopt}, {"3", std::nullopt}};
+  for (int n = 11; n <= 34; ++n) tilde.push_back({std::to_string(n), std::nullopt});
+  for (const auto& [number, move] : tilde) {
+    keys["[" + number + "~"] = move;
+    for (const std::string& m : modifiers) keys["[" + number + ";" + m + "~"] = move;
+    for (char rxvt : {'$', '^', '@'}) keys["[" + number + rxvt] = move;
+  }
+  const std::pair<char, std::optional<Move>> letters[] = {
+      {'A', Move::LineUp}, {'B', Move::LineDown}, {'C', Move::FocusAreaPane},
+      {'D', Move::FocusGroupPane}, {'H', Move::Home}, {'F', Move::End},
+      {'P', std::nullopt}, {'Q', std::nullopt}, {'R', std::nullopt}, {'S', std::nullopt}};
+  for (const auto& [letter, move] : letters) {
+    keys[std::string("O") + letter] = move;
+    for (const std::string& m : modifiers) {
+      keys["[1;" + m + letter] = move;
+      if (!move) keys["O" + m + letter] = move;  // old xterm's modified F1 to F4
+    }
+  }
+  const std::pair<const char*, std::optional<Move>> others[] = {
+      {"[F", Move::End},      {"[V", Move::PageUp},         {"[U", Move::PageDown},
+      {"[I", Move::PageUp},   {"[G", Move::PageDown},       {"[a", Move::LineUp},
+      {"[b", Move::LineDown}, {"[c", Move::FocusAreaPane},  {"[d", Move::FocusGroupPane},
+      {"Oa", Move::LineUp},   {"Ob", Move::LineDown},       {"Oc", Move::FocusAreaPane},
+      {"Od", Move::FocusGroupPane}, {"[[A", std::nullopt},  {"[[B", std::nullopt},
+      {"[[C", std::nullopt},  {"[[D", std::nullopt},        {"[[E", std::nullopt}};
+  for (const auto& [bytes, move] : others) keys[bytes] = move;
+  return keys;
 }
+
+struct KeyTables {
+  KeyList keys = BuildKeys();
+  std::set<std::string> prefixes;  // of every key, the key itself included
+  KeyTables() {
+    for (const auto& [bytes, move] : keys)
+      for (size_t n = 1; n <= bytes.size(); ++n) {
+        // No key begins another: the first that completes is the key.
+        FUZZ_CHECK(n == bytes.size() || !keys.count(bytes.substr(0, n)));
+        prefixes.insert(bytes.substr(0, n));
+      }
+  }
+};
+
+struct Reference {
+  explicit Reference(const Input& input) : in(input) {}
+  const Input& in;
+  size_t at = 0;
+  Outcomes out;
+  EscapeState escape = EscapeState::Idle;
+  bool csi_open = false;
+  PageDigits digits = PageDigits::None;
+
+  // The classic rules for the byte at `at`: the sequence-state update, then the key
+  // table. "A" and "B" drop a "25" count only by acting; any other byte drops it.
+  void Classic() {
+    const uint8_t k = in[at++];
+    if (escape == EscapeState::Armed && k != kEscape && k != '[') escape = EscapeState::Idle;
+    const bool continues = k == '2' || k == '5' || k == 'A' || k == 'B' || k == 'C' ||
+                           k == 'D' || k == 'H' || k == 'K';
+    if (csi_open && !continues) csi_open = false;
+    if (digits == PageDigits::TwoFive && k != 'A' && k != 'B') digits = PageDigits::None;
+    bool held_two_acts = false;
+    if (digits == PageDigits::Two) {
+      if (k == '5')
+        digits = PageDigits::TwoFive;
+      else
+        held_two_acts = true;
+    }
+    if (csi_open && k == '2')
+      digits = PageDigits::Two;
+    else if (digits != PageDigits::TwoFive)
+      digits = PageDigits::None;
+    if (held_two_acts) out.Add(KeyEffect::Action, Move::LineDown);
+
+    const bool twenty_five = digits == PageDigits::TwoFive;
+    switch (k) {
+      case 0: Extended(); return;
+      case 13:
+        if (out.focus == ListFocus::GroupPane)
+          out.Add(KeyEffect::Action, Move::FocusAreaPane);
+        else
+          out.Add(KeyEffect::HandBackSelected);
+        return;
+      case kEscape:
+        if (escape == EscapeState::Armed)
+          out.Add(KeyEffect::HandBackCurrent);
+        else
+          escape = EscapeState::Armed;
+        return;
+      case '[':
+        if (escape == EscapeState::Armed) {
+          escape = EscapeState::Idle;
+          csi_open = true;
+        }
+        return;
+      case '1': out.Add(KeyEffect::Action, Move::End); return;
+      case '2':
+        if (digits == PageDigits::None) out.Add(KeyEffect::Action, Move::LineDown);
+        return;
+      case '3': out.Add(KeyEffect::Action, Move::PageDown); return;
+      case '4': out.Add(KeyEffect::Action, Move::FocusGroupPane); return;
+      case '6': out.Add(KeyEffect::Action, Move::FocusAreaPane); return;
+      case '7': out.Add(KeyEffect::Action, Move::Home); return;
+      case '8': out.Add(KeyEffect::Action, Move::LineUp); return;
+      case '9': out.Add(KeyEffect::Action, Move::PageUp); return;
+      default: break;
+    }
+    if (!csi_open) return;
+    std::optional<Move> move;
+    switch (k) {
+      case 'A': move = twenty_five ? Move::PageUp : Move::LineUp; break;
+      case 'B': move = twenty_five ? Move::PageDown : Move::LineDown; break;
+      case 'C': move = Move::FocusAreaPane; break;
+      case 'D': move = Move::FocusGroupPane; break;
+      case 'H': move = Move::Home; break;
+      case 'K': move = Move::End; break;
+      default: return;
+    }
+    csi_open = false;
+    if (k == 'A' || k == 'B') digits = PageDigits::None;
+    out.Add(move);
+  }
+
+  // A NUL: the scan code is the next byte if one is there at once.
+  void Extended() {
+    const uint8_t scan = in[at] != kPause ? in[at++] : kNoKey;
+    switch (scan) {
+      case 71: out.Add(KeyEffect::Action, Move::Home); return;
+      case 72: out.Add(KeyEffect::Action, Move::LineUp); return;
+      case 73: out.Add(KeyEffect::Action, Move::PageUp); return;
+      case 75: out.Add(KeyEffect::Action, Move::FocusGroupPane); return;
+      case 77: out.Add(KeyEffect::Action, Move::FocusAreaPane); return;
+      case 79: out.Add(KeyEffect::Action, Move::End); return;
+      case 80: out.Add(KeyEffect::Action, Move::LineDown); return;
+      case 81: out.Add(KeyEffect::Action, Move::PageDown); return;
+      case 59: case 60: case 61: case 62: case 67: case 133:
+        out.Add(KeyEffect::SysopKey, Move::Home, scan);
+        return;
+      default: return;
+    }
+  }
+
+  void Run(const KeyTables& tables) {
+    char introducer = 0;  // right after ESC "[" or ESC "O": a key may begin here
+    while (at < in.size() && !out.ended) {
+      const uint8_t k = in[at];
+      if (k == kPause) {
+        // Whatever waited on a next byte settles: a held "2" is Down, a count pages
+        // nothing; an open sequence stays open.
+        if (digits == PageDigits::Two) out.Add(KeyEffect::Action, Move::LineDown);
+        digits = PageDigits::None;
+        introducer = 0;
+        ++at;
+        continue;
+      }
+      if (introducer != 0) {
+        std::string bytes(1, introducer);
+        size_t end = at;
+        while (in[end] != kPause && tables.prefixes.count(bytes + static_cast<char>(in[end])))
+          bytes += static_cast<char>(in[end++]);
+        introducer = 0;
+        const auto key = tables.keys.find(bytes);
+        if (key != tables.keys.end()) {
+          out.Add(key->second);
+          csi_open = false;
+          at = end;
+          continue;
+        }
+        // No such key: the bytes are the classic rules', to the end of the sequence.
+      }
+      if (k == kEscape && escape == EscapeState::Armed) {
+        // ESC before "[" or "O" is Alt held with a key; otherwise Esc Esc.
+        if (in[at + 1] == '[' || in[at + 1] == 'O') {
+          ++at;
+          continue;
+        }
+        out.Add(KeyEffect::HandBackCurrent);
+        return;
+      }
+      const bool armed = escape == EscapeState::Armed;
+      Classic();
+      if (armed && (k == '[' || k == 'O')) introducer = static_cast<char>(k);
+    }
+  }
+};
+
+// ---- The decoder, fed as the loop feeds it ----
+
+struct LoopSide {
+  explicit LoopSide(const Input& input) : in(input) {}
+  const Input& in;
+  size_t at = 0;
+  Outcomes out;
+  DecoderState d;
+  uint32_t now_ms = 0;
+
+  void Take(KeyOutcome outcome) {
+    if (outcome.held_line_down) out.Add(KeyEffect::Action, Move::LineDown);
+    if (outcome.effect == KeyEffect::ReadExtended) {
+      const uint8_t scan = in[at] != kPause ? in[at++] : kNoKey;
+      outcome = DecodeExtendedKey(scan);
+      FUZZ_CHECK(outcome.effect != KeyEffect::SysopKey || outcome.scan_code == scan);
+    }
+    if (outcome.effect != KeyEffect::None) out.Add(outcome.effect, outcome.action, outcome.scan_code);
+  }
+
+  void GivenBack() {
+    while (!out.ended && ReplayPending(d)) Take(DecodeReplayedKey(d, out.focus));
+  }
+
+  void CheckHeld() const {
+    FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.Escape != EscapeState::HandedBack);
+    FUZZ_CHECK(d.HeldCount == 0 || ((d.CsiOpen != d.Ss3Open) && d.Digits == PageDigits::None &&
+                                     d.Escape == EscapeState::Idle));
+    FUZZ_CHECK(!d.CsiFresh || d.CsiOpen);
+    FUZZ_CHECK(!d.EscapeHeld || (d.Escape == EscapeState::Armed && d.HeldCount == 0));
+    for (uint8_t i = 0; i < d.HeldCount; ++i)
+      FUZZ_CHECK((d.Held[i] >= '0' && d.Held[i] <= '9') || d.Held[i] == ';' ||
+                 (d.Held[i] == '[' && i == 0 && d.CsiOpen));
+  }
+
+  void Run() {
+    while (at < in.size() && !out.ended) {
+      const uint8_t k = in[at++];
+      if (k == kPause) {
+        const bool under_way = KeyUnderWay(d);
+        FUZZ_CHECK(!EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs - 1));
+        now_ms = d.LastByteMs + kKeyPauseMs;
+        FUZZ_CHECK(EndKeyAfterPause(d, now_ms) == under_way);
+        GivenBack();
+        FUZZ_CHECK(out.ended || !KeyUnderWay(d));
+        continue;
+      }
+      d.LastByteMs = ++now_ms;
+      Take(DecodeKey(d, out.focus, k));
+      GivenBack();
+      if (!out.ended) {
+        FUZZ_CHECK(!ReplayPending(d));
+        CheckHeld();
+      }
+    }
+  }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Side loop;               // DecodeKey and the given-back bytes
-  Side reference;          // DecodeClassicKey alone
-  size_t before_held = 0;  // the reference's outcomes before the bytes now held
-  uint32_t now_ms = 0;
-  for (size_t next = 0; next < size;) {
-    const uint8_t key = data[next++];
-    const uint8_t scan = next < size ? data[next] : kNoKey;
-    DecoderState& d = loop.decoder;
-    if (key == kNoKey) {
-      const bool under_way = KeyUnderWay(d);
-      FUZZ_CHECK(!EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs - 1));
-      FUZZ_CHECK(EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs) == under_way);
-      bool took = false;
-      while (ReplayPending(d)) {
-        const uint8_t replayed = d.Replay[d.ReplayNext];
-        loop.Record(DecodeReplayedKey(d, loop.focus), replayed, kNoKey, took);
-      }
-      FUZZ_CHECK(!took && !KeyUnderWay(d));
-      FUZZ_CHECK(loop.events == reference.events);
-      FUZZ_CHECK(SameSequenceState(d, reference.decoder));
-      continue;
-    }
-    d.LastByteMs = ++now_ms;
-    if (d.HeldCount == 0) before_held = reference.events.size();
-    bool took_scan = false, reference_took_scan = false;
-    const KeyOutcome out = DecodeKey(d, loop.focus, key);
-    // Only the byte that shows the held ones formed no key is decoded with them.
-    FUZZ_CHECK(!ReplayPending(d) || d.Replay[d.ReplayCount - 1u] == key);
-    loop.Record(out, ReplayPending(d) ? d.Replay[0] : key, scan, took_scan);
-    while (ReplayPending(d)) {
-      const uint8_t replayed = d.Replay[d.ReplayNext];
-      loop.Record(DecodeReplayedKey(d, loop.focus), replayed, scan, took_scan);
-    }
-    reference.Record(DecodeClassicKey(reference.decoder, reference.focus, key), key, scan,
-                     reference_took_scan);
-    FUZZ_CHECK(took_scan == reference_took_scan);
-    if (took_scan) ++next;
-
-    FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.Escape != EscapeState::HandedBack);
-    FUZZ_CHECK(d.HeldCount == 0 || ((d.CsiOpen != d.Ss3Open) && d.Digits == PageDigits::None &&
-                                     d.Escape == EscapeState::Idle));
-    for (uint8_t i = 0; i < d.HeldCount; ++i)
-      FUZZ_CHECK((d.Held[i] >= '0' && d.Held[i] <= '9') || d.Held[i] == ';' ||
-                 (d.Held[i] == '[' && i == 0 && d.CsiOpen));
-    if (out.terminal_key) {
-      // Its bytes after the introducer never reached the classic rules: the reference
-      // goes on from the state the key left.
-      FUZZ_CHECK(d.HeldCount == 0 && !d.CsiOpen && !d.Ss3Open && d.Escape == EscapeState::Idle);
-      reference.events.resize(before_held);
-      if (loop.events.size() > before_held) reference.events.push_back(loop.events.back());
-      reference.decoder = d;
-      reference.focus = loop.focus;
-    }
-    if (d.HeldCount == 0) {
-      FUZZ_CHECK(loop.events == reference.events);
-      FUZZ_CHECK(SameSequenceState(d, reference.decoder));
-    }
-  }
-  if (loop.decoder.HeldCount > 0) reference.events.resize(before_held);
-  FUZZ_CHECK(loop.events == reference.events);
+  static const KeyTables tables;
+  Input in{std::vector<uint8_t>(data, data + size)};
+  in.bytes.push_back(kPause);  // nothing more comes: the pause passes
+  LoopSide loop(in);
+  loop.Run();
+  Reference reference(in);
+  reference.Run(tables);
+  FUZZ_CHECK(loop.out.events == reference.out.events);
   return 0;
 }

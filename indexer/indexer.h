@@ -28,8 +28,10 @@ int RunIndexer(Platform& platform, const std::string& home_directory);
 void SetForeground(Platform& platform, uint8_t colour);
 
 // A fatal file error on the indexer's screen: the report starts at column 1 of the
-// given row in light grey, the cursor is shown again, and the program ends.
+// given row in light grey, the cursor is shown again, and the program ends with the
+// error's number. Standard error gets the full host path and the cause (by default the
+// error's meaning and the user).
 [[noreturn]] void IndexerFileError(IndexerRun& run, int error, const std::string& path,
-                                   uint8_t row);
+                                   uint8_t row, std::string cause = {});
 
 }  // namespace vanto

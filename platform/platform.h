@@ -20,6 +20,11 @@ inline constexpr int kAccessDenied = 5;
 inline constexpr int kReadError = 100;
 inline constexpr int kWriteError = 101;
 inline constexpr int kMalformedNumber = 106;
+
+// Bits of the device information word (IOCTL AX = 4400h, in DX).
+inline constexpr uint16_t kDeviceInfoIsDevice = 0x80;  // a character device, not a file
+inline constexpr uint16_t kDeviceInfoConsole = 0x03;   // standard input and output
+inline constexpr uint16_t kDeviceInfoNul = 0x04;
 }  // namespace dos
 
 enum class OpenMode : uint8_t {
@@ -56,6 +61,16 @@ struct DosExtendedError {
   char drive = 0;      // DriveNotMapped: its letter, upper case
 };
 
+// DOS's date and time (AH = 2Ah and 2Ch): the host's local time.
+struct DosDateTime {
+  uint16_t year = 0;
+  uint8_t month = 0;  // 1..12
+  uint8_t day = 0;    // 1..31
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+};
+
 // Registers of one interrupt 14h request; the driver answers in the same struct.
 struct FossilRegisters {
   uint16_t ax = 0;
@@ -86,6 +101,10 @@ class Platform {
   virtual int DosSeek(DosHandle handle, uint32_t offset) = 0;
   virtual int DosFileSize(DosHandle handle, uint32_t& size) = 0;
   virtual int DosClose(DosHandle handle) = 0;
+  // DOS's IOCTL "get device information" (AX = 4400h): info is DX, in which bit 7
+  // (dos::kDeviceInfoIsDevice) marks a character device. Anything on the host that is
+  // not a regular file (a terminal, /dev/zero, a FIFO, a socket) answers as a device.
+  virtual int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) = 0;
   // Replaces a whole file so that a reader sees the old content or the new, never half.
   virtual int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) = 0;
   // DOS: the environment block.
@@ -104,8 +123,18 @@ class Platform {
   // the directory (a DOS path), open for reading and writing; name is its DOS path.
   virtual int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
                                      std::string& name) = 0;
+  // DOS's "get disk free space" (AH = 36h), for the disk that holds the directory (a DOS
+  // path): the bytes the program's user may still fill there.
+  virtual int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) = 0;
   // DOS's "delete file" (AH = 41h).
   virtual int DosDeleteFile(const std::string& path) = 0;
+  // Appends one record to a file, made if missing, in one write on the file opened for
+  // appending only: records of programs that append to one file at once never mix. No
+  // DOS call does this whole; a call log needs it. 0 or a DOS error, the extended error
+  // set as for DosOpen.
+  virtual int DosAppendRecord(const std::string& path, std::string_view record) = 0;
+  // DOS's "get date" and "get time".
+  virtual DosDateTime DosGetDateTime() = 0;
   // DOS's "get current directory" (AH = 47h), as the host path it is.
   virtual std::string DosGetCurrentDirectory() = 0;
   // No DOS service knows users. The host's user the program runs as, for messages: the

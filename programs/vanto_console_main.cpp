@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "platform/posix/raw_terminal_modes.h"
+#include "programs/console_clip.h"
 #include "programs/standard_options.h"
 
 namespace {
@@ -46,11 +47,19 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// When this terminal is smaller than the door's console: what of it is not shown.
-std::optional<std::string> CutOffLine() {
+// This terminal's size, when it has one.
+std::optional<winsize> TerminalSize() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
     return std::nullopt;
+  return size;
+}
+
+// When this terminal is smaller than the door's console: what of it is not shown.
+std::optional<std::string> CutOffLine() {
+  const std::optional<winsize> known = TerminalSize();
+  if (!known) return std::nullopt;
+  const winsize size = *known;
   const int rows = size.ws_row;
   const int columns = size.ws_col;
   if (rows >= kConsoleRows && columns >= kConsoleColumns) return std::nullopt;
@@ -91,7 +100,8 @@ class LocalTerminal {
   LocalTerminal& operator=(const LocalTerminal&) = delete;
 
   bool IsTerminal() const { return is_terminal_; }
-  // The door's bytes; the full-screen mode starts with its first drawing.
+  // The door's bytes, cut to this terminal's size as it is now; the full-screen mode
+  // starts with the first drawing.
   bool Show(std::string_view bytes) {
     if (!drawn_ && bytes.find('\x1B') != std::string_view::npos) {
       drawn_ = true;
@@ -103,7 +113,10 @@ class LocalTerminal {
         full_screen_ = true;
       }
     }
-    return WriteAll(STDOUT_FILENO, bytes);
+    const std::optional<winsize> size = TerminalSize();
+    clip_.rows = size ? size->ws_row : 0;
+    clip_.columns = size ? size->ws_col : 0;
+    return WriteAll(STDOUT_FILENO, clip_.Filter(bytes));
   }
   // True once the door's drawing came: the door accepted this terminal.
   bool Drawn() const { return drawn_; }
@@ -113,6 +126,7 @@ class LocalTerminal {
   bool drawn_ = false;
   bool full_screen_ = false;
   termios original_{};
+  vanto::ConsoleClip clip_;
 };
 
 int Connect(const char* path) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "door/call_log.h"
 #include "door/startup.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/program_exit.h"
@@ -22,7 +23,7 @@ constexpr std::string_view kUsage =
     "VANTO.COL, VANTO.ANS, VANTO.IDX, DESCRIPT/) in the directory of this program, or of\n"
     "the symlink it was started as.\n"
     "Environment: RA, VANTO_DRIVE_<X>, VANTO_PORT<n>, VANTO_CHARSET<n>, VANTO_HANDBACK,\n"
-    "VANTO_IDLE_LIMIT, VANTO_CONSOLE (see vanto(1)).\n"
+    "VANTO_IDLE_LIMIT, VANTO_CONSOLE, VANTO_LOG (see vanto(1)).\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "Exit status: 0 after a hand-back, a failed start-up test, a lost carrier or a run\n"
@@ -39,12 +40,14 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     std::unique_ptr<vanto::Platform> platform = vanto::MakePosixPlatform({});
+    vanto::DoorContext door(*platform);
+    vanto::BeginCall(door);
     try {
-      vanto::DoorContext door(*platform);
       status = vanto::RunDoor(door, arguments);
     } catch (const vanto::ProgramExit& exit) {
       status = exit.status;
     }
+    vanto::LogCall(door, arguments, status);
     // The platform's end restores the host terminal and hands out pending output.
   }
   return status;

@@ -22,8 +22,10 @@ constexpr std::string_view kUsage =
     "Environment: RA, VANTO_DRIVE_<X> (see vantoidx(1)).\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
-    "Exit status: 0, after a failed check too; the DOS error number of a fatal file error;\n"
-    "128+n ended by signal n.\n";
+    "Exit status: 0 indexed (the totals on standard error); 1 RA not set; for a file\n"
+    "that is missing or cannot be read or written, its DOS error number (2 not found,\n"
+    "3 path not found or drive not mapped, 5 access denied, 100 read error, 101 write\n"
+    "error); 128+n ended by signal n.\n";
 
 }  // namespace
 

@@ -5,10 +5,13 @@
 # as root, or as the BBS's user. The README's example paths move into a scratch
 # directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for /opt/vanto,
 # and for /srv/ra a BBS written by the demo's RA writer (its door's own files left to
-# the examples and its node menu to vanto-menu). Then the installed door runs once as
-# the BBS's user, through its symlink, with the caller on standard I/O, leaves with
-# Esc Esc, and the node menu's second record is read back. The first step that fails
-# ends the walk with what it saw.
+# the examples and its node menu to vanto-menu); both recipes share them, as a sysop
+# who moves from the package to a prefix does. Each recipe runs twice, as a sysop
+# running it again does; after the first run the sysop edits VANTO.CFG, and every later
+# run must keep that edit. Then the installed door runs once as the BBS's user, through
+# its symlink, with the caller on standard I/O, shows the edit, leaves with Esc Esc, and
+# the node menu's second record is read back. The source build is uninstalled again as
+# the README says. The first step that fails ends the walk with what it saw.
 # As root, the BBS's user is one the walk makes (useradd) and removes again; in each BBS
 # it may write only what the README says it must, and the package is purged again with
 # whatever its install brought along: the machine is left as it was found. As another
@@ -82,9 +85,12 @@ cmake -S . -B "$tools" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$walk/tools.log" 2>
 # apt-get as a sysop answers it, without a terminal to ask on.
 printf 'APT::Get::Assume-Yes "true";\n' >"$walk/apt.conf"
 
+site=$walk/site
+mkdir "$site"
+
 # steps <recipe> <dir>: the README's commands of the recipe, one file per part, named
-# <n>.root or <n>.bbs in the order the README gives them, its example paths and its
-# BBS user moved here.
+# <n>.root or <n>.bbs in the order the README gives them, its example paths (into the
+# site both recipes share) and its BBS user moved here.
 steps() {
   awk -v recipe="$1" -v dir="$2" '
     /^<!-- install-walk: / {
@@ -102,8 +108,8 @@ steps() {
     on && /^    / { sub(/^    /, ""); print >>out }' "$walk/src/README.md"
   for file in "$2"/*.root "$2"/*.bbs; do
     [ -f "$file" ] || continue
-    sed -i -e "s|/srv/bbs/doors/vanto|$2/door|g" -e "s|/opt/vanto|$2/prefix|g" \
-           -e "s|/srv/ra|$2/bbs/RA|g" -e "s|bbs:bbs|$user:$group|g" "$file"
+    sed -i -e "s|/srv/bbs/doors/vanto|$site/door|g" -e "s|/opt/vanto|$site/prefix|g" \
+           -e "s|/srv/ra|$site/bbs/RA|g" -e "s|bbs:bbs|$user:$group|g" "$file"
   done
 }
 
@@ -121,16 +127,18 @@ the_bbs() {
     fail "giving the BBS's user its files"
 }
 
-# run_steps <recipe> <dir>: each part as root or as the BBS's user, as its mark says.
+# run_steps <recipe> <dir> [<what>]: each part as root or as the BBS's user, as its mark
+# says; what names the run in the walk's lines.
 run_steps() {
-  ls "$2"/*.root >/dev/null 2>&1 && grep -q -s 'vanto-menu' "$2"/*.bbs ||
+  ls "$2"/*.root >/dev/null 2>&1 || fail "the README's install section has lost the marks of $1"
+  [ "$1" = uninstall ] || grep -q -s 'vanto-menu' "$2"/*.bbs ||
     fail "the README's install section has lost the marks or the commands of the $1 recipe"
   for file in $(ls "$2" | grep -E '^[0-9]+\.(root|bbs)$' | sort -n); do
     case $file in
       *.root) who=root; [ "$made_user" = yes ] || who="root (here $user)" ;;
       *) who="the BBS's user, $user" ;;
     esac
-    say "$1, as $who:"
+    say "$1${3:+, $3}, as $who:"
     sed 's/^/    /' "$2/$file"
     case $file in
       *.root)
@@ -170,24 +178,54 @@ check_install() {
       "a door directory with VANTO.IDX, written by $user"
 }
 
+# The sysop's edit of VANTO.CFG: the statistics line's template, which the caller sees.
+sysop_edit() {
+  (cd "$site/door" && $as_bbs sed -i 's/ files, / files here, /' VANTO.CFG) &&
+    grep -q ' files here, ' "$site/door/VANTO.CFG" || fail "the sysop's edit of VANTO.CFG"
+  cp "$site/door/VANTO.CFG" "$walk/VANTO.CFG.edited"
+  say "the sysop edits VANTO.CFG: the statistics line reads \"files here\""
+}
+kept_edit() {
+  cmp -s "$walk/VANTO.CFG.edited" "$site/door/VANTO.CFG" ||
+    fail "$1 did not keep the sysop's VANTO.CFG: $(diff "$walk/VANTO.CFG.edited" "$site/door/VANTO.CFG" | head -5)"
+}
+
+# twice <recipe> <dir>: the recipe's parts, then all of them again; the sysop's edit made
+# after the first run of the walk.
+twice() {
+  run_steps "$1" "$2" "first run"
+  if [ -f "$walk/VANTO.CFG.edited" ]; then kept_edit "the $1 recipe"; else sysop_edit; fi
+  run_steps "$1" "$2" "run again"
+  kept_edit "the $1 recipe run again"
+  say "$1 recipe run again: it passed and kept the sysop's VANTO.CFG"
+}
+
 # hand_back <dir>: the door on node 1 as the BBS's user, the caller's line a FIFO held
 # open here and a file; Esc Esc, then the node menu as vanto-menu --check reads it.
 hand_back() {
   mkfifo "$1/line"
   (
-    cd "$1/bbs/NODE1"
-    export RA="$1/bbs/RA" VANTO_PORT0=stdio
-    exec $as_bbs "$1/door/vanto" 1 <"$1/line" >"$1/caller.bytes" 2>"$1/door.err"
+    cd "$site/bbs/NODE1"
+    export RA="$site/bbs/RA" VANTO_PORT0=stdio
+    exec $as_bbs "$site/door/vanto" 1 <"$1/line" >"$1/caller.bytes" 2>"$1/door.err"
   ) &
   door=$!
   exec 3>"$1/line"
-  tries=0
-  until grep -q -a 'Esc Esc leave' "$1/caller.bytes" 2>/dev/null; do
-    kill -0 "$door" 2>/dev/null || fail "the door ended before its screen was up: $(cat "$1/door.err")"
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || { kill "$door"; fail "no selection screen within 30 s"; }
-    sleep 0.1
-  done
+  # await <text> <what>: the caller's bytes hold the text within 30 s.
+  await() {
+    tries=0
+    until grep -q -a -F "$1" "$here/caller.bytes" 2>/dev/null; do
+      kill -0 "$door" 2>/dev/null || fail "the door ended before $2: $(cat "$here/door.err")"
+      tries=$((tries + 1))
+      [ "$tries" -lt 300 ] || { kill "$door"; fail "not within 30 s: $2"; }
+      sleep 0.1
+    done
+  }
+  here=$1
+  await 'Esc Esc leave' "its screen was up"
+  # Enter takes the caller into the area pane, where the statistics line shows.
+  printf '\r' >&3
+  await ' files here, ' "the statistics line of the sysop's VANTO.CFG showed"
   printf '\033\033' >&3
   status=0
   wait "$door" || status=$?
@@ -198,7 +236,7 @@ hand_back() {
   grep -q -a 'Tools that keep a PC running' "$1/caller.bytes" ||
     fail "the caller did not see the example description of group 1"
 
-  report=$(cd / && RA="$1/bbs/RA" $as_bbs "$1/door/vanto-menu" --check 1) ||
+  report=$(cd / && RA="$site/bbs/RA" $as_bbs "$site/door/vanto-menu" --check 1) ||
     fail "vanto-menu --check after the hand-back: $report"
   expected='ok, record 2: type 1 (goto menu), data "FILEMENU /FG=1 /F=5"'
   echo "$report" | sed -n 1p | grep -q -F "$expected" ||
@@ -206,28 +244,34 @@ hand_back() {
   say "the door handed back: $(echo "$report" | sed -n 1p | sed 's/.*: ok, //')"
 }
 
+say "a BBS in $site/bbs, the door directory $site/door, for every recipe"
+the_bbs "$site"
 for recipe in $recipes; do
   dir=$walk/$recipe
   mkdir "$dir"
-  say "the $recipe recipe, a BBS in $dir/bbs"
-  the_bbs "$dir"
   steps "$recipe" "$dir"
   case $recipe in
     package)
       ! package_installed || fail "vanto is installed here already: purge it first, or walk the source recipe alone"
       package_state >"$walk/dpkg.before"
       installed=yes
-      run_steps package "$dir"
-      check_install /usr "$dir/door"
+      twice package "$dir"
+      check_install /usr "$site/door"
       hand_back "$dir"
       package_restore "$walk/dpkg.before" || fail "apt-get purge vanto did not leave the machine as it was"
       installed=no
       say "apt-get purge vanto: no file of it left, the packages as they were" ;;
     source)
-      [ ! -e "$dir/prefix" ] || fail "the prefix is not empty"
-      run_steps source "$dir"
-      check_install "$dir/prefix" "$dir/door"
-      hand_back "$dir" ;;
+      [ ! -e "$site/prefix" ] || fail "the prefix is not empty"
+      twice source "$dir"
+      check_install "$site/prefix" "$site/door"
+      hand_back "$dir"
+      mkdir "$dir/uninstall"
+      steps uninstall "$dir/uninstall"
+      run_steps uninstall "$dir/uninstall"
+      left=$(find "$site/prefix" ! -type d)
+      [ -z "$left" ] || fail "the uninstall left files under the prefix: $left"
+      say "uninstalled: no file left under the prefix" ;;
     *) fail "no recipe $recipe: package or source" ;;
   esac
 done

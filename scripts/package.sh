@@ -16,11 +16,27 @@ dir=$(cd "$dir" && pwd)
 log=$dir.log
 
 # Built as Debian builds its packages: its hardening flags, and the last commit's time
-# as the changelog's date, so one commit always gives the same package.
+# as the changelog's date, so one commit always gives the same package. Only a clean
+# tree is that commit: one with changes, or one git cannot read, gets the build's own
+# time, so that two different packages never carry one date. git reads a clone that
+# another user owns too (root packaging a sysop's clone), for this read alone.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || SOURCE_DATE_EPOCH=$(date +%s)
+read_git() { git -c safe.directory="$(pwd -P)" "$@" 2>/dev/null; }
+if ! commit_time=$(read_git log -1 --format=%ct) || [ -z "$commit_time" ]; then
+  SOURCE_DATE_EPOCH=$(date +%s)
+  echo "package: dated with the build's time: git names no commit here" >&2
+elif ! changes=$(read_git status --porcelain); then
+  SOURCE_DATE_EPOCH=$(date +%s)
+  echo "package: dated with the build's time: git cannot tell whether the tree has changes" >&2
+elif [ -n "$changes" ]; then
+  SOURCE_DATE_EPOCH=$(date +%s)
+  echo "package: dated with the build's time: the tree has changes that no commit holds" >&2
+else
+  SOURCE_DATE_EPOCH=$commit_time
+  echo "package: dated with the last commit's time, $(read_git log -1 --format='%h, %cd' --date=iso)" >&2
+fi
 export SOURCE_DATE_EPOCH
 
 echo "package: building the programs in Release in $dir (the log: $log)"

@@ -13,15 +13,24 @@ package_state() {
     grep -v ' not-installed$' | LC_ALL=C sort
 }
 
-# package_restore <state>: purges vanto and every package its install brought along,
-# then checks that no file of vanto's is left and that dpkg holds what the state
-# (package_state's output, made before the install) lists. Says what differs.
+# package_restore <state>: purges vanto and every package its install brought along
+# (those dpkg holds now and the state did not list), then checks that no file of
+# vanto's is left and that dpkg holds what the state (package_state's output, made
+# before the install) lists. Says what differs. A state that is unreadable, empty or
+# not such a list (a dpkg-query that failed) purges nothing: every package would count
+# as brought along.
 package_restore() {
+  if [ ! -r "$1" ] || [ ! -s "$1" ] || ! grep -q '^dpkg ' "$1"; then
+    echo "package_restore: $1 is unreadable, empty or no list of the packages dpkg held: nothing purged"
+    return 1
+  fi
   vanto_files=$(dpkg-query -L vanto 2>/dev/null) || vanto_files=""
   awk '{print $1}' "$1" | LC_ALL=C sort -u >"$1.names"
-  brought=$(package_state | awk '{print $1}' | LC_ALL=C sort -u | LC_ALL=C comm -13 "$1.names" -)
+  now=$(package_state) && [ -n "$now" ] ||
+    { echo "package_restore: dpkg-query lists no packages now: nothing purged"; return 1; }
+  brought=$(echo "$now" | awk '{print $1}' | LC_ALL=C sort -u | LC_ALL=C comm -13 "$1.names" -)
   export DEBIAN_FRONTEND=noninteractive
-  apt-get purge -y -qq $brought >/dev/null || return 1
+  [ -z "$brought" ] || apt-get purge -y -qq $brought >/dev/null || return 1
   left=""
   for path in $vanto_files; do
     [ -e "$path" ] || [ -L "$path" ] || continue

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds everything and runs every test, under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a plain optimised build of the same tree. Prints a
-# line for each build, the tests that failed and the compiler's errors; the whole log
+# line as each build and its tests start, a summary of each build, the tests that
+# failed and the compiler's errors; the whole log
 # stays in the file named at the end. Fails when anything failed.
 # VANTO_BUILD_ROOT holds the build directories asan and release (default build);
 # VANTO_JOBS sets the parallel jobs (default: every core).
@@ -24,6 +25,7 @@ suite() {
   shift
   dir=$root/$name
   echo "==== $name: configure and build" >>"$log"
+  echo "$name: configuring and building in $dir ($jobs jobs)"
   start=$(date +%s)
   if ! cmake -S . -B "$dir" -G Ninja "$@" >>"$log" 2>&1 ||
      ! cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1; then
@@ -35,6 +37,7 @@ suite() {
   fi
   cat "$dir.build.log" >>"$log"
   echo "==== $name: tests" >>"$log"
+  echo "$name: built in $(($(date +%s) - start)) s; running the tests"
   status=0
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 300) >"$dir.ctest.log" 2>&1 || status=$?
   cat "$dir.ctest.log" >>"$log"

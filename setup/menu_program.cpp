@@ -8,6 +8,7 @@
 #include "door/system_config.h"
 #include "door/text_fields.h"
 #include "platform/program_exit.h"
+#include "setup/door_directory_check.h"
 #include "setup/node_menus.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -18,26 +19,27 @@ const std::string_view kMenuUsage =
     "usage: vanto-menu [options] <node>[-<node>]...\n"
     "Writes VANTO-<node>.MNU, the node menu through which the door hands the caller\n"
     "back, into RA's menu directory (from CONFIG.RA in the directory that RA names),\n"
-    "for every node and range of nodes given. An existing menu is left as it is.\n"
+    "for every node and range of nodes given. A menu that exists is left as it is:\n"
+    "kept when the door can hand back through it, else named as a problem.\n"
     "  --back <menu>  the menu its self-running goto leads to until the door first\n"
     "                 rewrites it (default MAIN)\n"
     "  --force        replace node menus that exist\n"
     "  --lower-case   name them vanto-<node>.mnu, for hosts that look for lower case\n"
-    "  --check        write nothing: report whether each node menu and the file and\n"
-    "                 message menus named in VANTO.CFG are ready for the door\n"
+    "  --check        write nothing: report whether each node menu, the file and\n"
+    "                 message menus named in VANTO.CFG, the door's own files and the\n"
+    "                 node directory's (run it there) are ready for the door\n"
     "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
     "                 directory of this program or of the symlink it was started as)\n"
     "  --help         this text\n"
     "  --version      the program's version\n"
-    "Exit status: 0 done, 1 a menu left as it was, a check that failed or a file\n"
-    "error, 2 a command line that is not one of the above.\n";
+    "Exit status: 0 done (menus written or kept), 1 a menu left as it was that the\n"
+    "door cannot use, a check that failed or a file error, 2 a command line that is\n"
+    "not one of the above.\n";
 
 namespace {
 
 constexpr std::string_view kProgram = "vanto-menu";
 constexpr std::string_view kPrefix = "vanto-menu: ";
-// The door's reader of VANTO.CFG reports in this program's name.
-constexpr FileErrorStyle kMenuFileErrors{kPrefix, "file error", "on", "vanto-menu"};
 
 bool ParseNodes(const std::string& word, std::vector<uint16_t>& nodes) {
   size_t dash = word.find('-', 1);
@@ -85,13 +87,6 @@ std::string SecondRecordText(const MenuItem& item) {
   return "record 2: " + TypeText(item.Type) + ", data \"" + Visible(item.Data) + "\"";
 }
 
-// A DOS path, followed by the host path it leads to where the two differ by more than
-// the separators.
-std::string Named(Platform& platform, const std::string& path) {
-  const std::optional<std::string> host = HostPathSayingMore(platform, path);
-  return host ? path + " (" + *host + ")" : path;
-}
-
 // What the host said of the door's open, after the state: ": drive D: is not mapped:
 // ...", or nothing.
 std::string Why(Platform& platform, const MenuCheck& check) {
@@ -136,10 +131,19 @@ int WriteMenus(Platform& platform, const MenuCommand& command, const std::string
       case MenuWriteOutcome::Written:
         output.out(node_text + "wrote " + Named(platform, path));
         continue;
-      case MenuWriteOutcome::Kept:
-        output.err(std::string(kPrefix) + node_text + Named(platform, path) +
-                   " exists; left as it is (--force replaces it)");
+      case MenuWriteOutcome::Kept: {
+        // A menu the door can hand back through is what a script that runs again
+        // asks for: the door may have rewritten its second record since.
+        const MenuCheck check = CheckNodeMenu(platform, path, command.lower_case);
+        if (check.state == MenuState::Ready) {
+          output.out(node_text + "kept " + Named(platform, path) +
+                     ", ready for the door (--force replaces it)");
+          continue;
+        }
+        output.err(std::string(kPrefix) + node_text + Named(platform, path) + " exists but " +
+                   CheckText(platform, check, true) + "; left as it is (--force replaces it)");
         break;
+      }
       case MenuWriteOutcome::OtherSpelling:
         output.err(std::string(kPrefix) + node_text + "the menu directory holds it as " +
                    write.found_name + ", which a host that looks for lower-case names does "
@@ -183,6 +187,7 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
     output.out("VANTO.CFG: " + Named(platform, cfg) + " cannot be read");
     return false;
   }
+  output.out("VANTO.CFG: " + Named(platform, cfg) + ": ok");
   bool ready = true;
   auto check = [&](std::string_view what, const std::string& name) {
     std::string file = name + ".MNU";
@@ -210,7 +215,10 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
                platform.DosTrueName(menus.path));
   }
   const MenuDirectoryCheck check = CheckMenuDirectory(platform, menus.path);
-  if (check.can_make) {
+  if (check.can_make && check.full) {
+    output.out(named + "its file system is full (no free blocks): the hand-back cannot replace "
+               "a node menu whole there and rewrites it in place");
+  } else if (check.can_make) {
     output.out(named + "ok, the hand-back can replace a node menu whole");
   } else if (check.exists) {
     output.out(named + "user " + platform.HostUserName() + " may not make a file in it (" +
@@ -238,6 +246,8 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
   ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
+  const std::string ra = WithSeparator(platform.DosGetEnvironment("RA").value_or(""));
+  ready = CheckDoorDirectory(platform, door_home, ra, output) && ready;
   return ready ? kMenuExitDone : kMenuExitNotDone;
 }
 

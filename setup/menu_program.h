@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "terminal/dos_file.h"
 
 namespace vanto {
 
@@ -19,6 +20,9 @@ inline constexpr int kMenuExitNotDone = 1;  // a menu kept, a check failed, a fi
 inline constexpr int kMenuExitUsage = 2;
 
 extern const std::string_view kMenuUsage;
+
+// The door's readers of VANTO.CFG and VANTO.COL report in this program's name.
+inline constexpr FileErrorStyle kMenuFileErrors{"vanto-menu: ", "file error", "on", "vanto-menu"};
 
 struct MenuCommand {
   std::vector<uint16_t> nodes;  // ascending, each once

@@ -105,6 +105,11 @@ MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program) {
   return directory;
 }
 
+std::string Named(Platform& platform, const std::string& path) {
+  const std::optional<std::string> host = HostPathSayingMore(platform, path);
+  return host ? path + " (" + *host + ")" : path;
+}
+
 MenuDirectoryCheck CheckMenuDirectory(Platform& platform, const std::string& menu_path) {
   MenuDirectoryCheck check;
   DosHandle handle = -1;
@@ -118,6 +123,9 @@ MenuDirectoryCheck CheckMenuDirectory(Platform& platform, const std::string& men
   platform.DosDeleteFile(name);
   check.exists = true;
   check.can_make = true;
+  // An empty file can be made on a full disk; the one it replaces cannot be written.
+  uint64_t free_bytes = 0;
+  check.full = platform.DosGetDiskFreeSpace(menu_path, free_bytes) == dos::kOk && free_bytes == 0;
   return check;
 }
 

@@ -24,11 +24,16 @@ struct MenuDirectory {
 };
 MenuDirectory FindMenuDirectory(Platform& platform, std::string_view program);
 
+// A DOS path, followed by the host path it leads to where the two differ by more than
+// the separators: "C:\RA\MENUS (/srv/dos/c/RA/MENUS)".
+std::string Named(Platform& platform, const std::string& path);
+
 // Whether the program's user can make a file in the menu directory, as the hand-back's
 // replace does: a temporary file made there and removed again at once.
 struct MenuDirectoryCheck {
   bool exists = false;     // the directory is there
   bool can_make = false;   // a file can be made in it
+  bool full = false;       // its disk has no room left, so the file could not be written
   DosExtendedError why;    // when not
 };
 MenuDirectoryCheck CheckMenuDirectory(Platform& platform, const std::string& menu_path);

@@ -7,8 +7,7 @@
 
 namespace vanto {
 
-void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
-                    const std::string& path, std::string_view detail) {
+std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path) {
   std::string line(style.prefix);
   line += style.wording;
   line += ' ';
@@ -17,7 +16,12 @@ void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
   line += style.on;
   line += ' ';
   line += path;
-  platform.VideoMessage(line);
+  return line;
+}
+
+void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
+                    const std::string& path, std::string_view detail) {
+  platform.VideoMessage(FileErrorReport(style, error, path));
   const std::string host_path = HostPathLine(platform, style.program, path);
   if (!host_path.empty()) platform.DosWriteStandardError(host_path);
   if (!detail.empty()) platform.DosWriteStandardError(detail);
@@ -84,6 +88,31 @@ std::vector<std::string> MissingFileLines(Platform& platform, std::string_view p
   std::string host_path = HostPathLine(platform, program, path);
   if (host_path.empty()) return {};
   return {host_path};
+}
+
+std::string FullHostPath(Platform& platform, const std::string& path) {
+  std::string host = platform.DosTrueName(path);
+  const bool from_root = !host.empty() && (host.front() == '/' || host.front() == '\\' ||
+                                           (host.size() > 1 && host[1] == ':'));
+  if (from_root) return host;
+  if (host.starts_with("./")) host.erase(0, 2);
+  std::string directory = platform.DosGetCurrentDirectory();
+  if (directory.empty()) return host;
+  if (directory.back() != '/') directory += '/';
+  return host.empty() || host == "." ? directory : directory + host;
+}
+
+std::string LookedForLine(Platform& platform, std::string_view program, const std::string& path) {
+  const DosExtendedError why = platform.DosGetExtendedError();
+  if (path.empty() || why.cause == DosErrorCause::None) return {};
+  const std::string known = WhyDosCallFailed(platform, program, why);
+  if (!known.empty()) return std::string(program) + ": " + known;
+  const std::string host = why.host_path.empty() ? FullHostPath(platform, path) : why.host_path;
+  std::string written = path;
+  std::replace(written.begin(), written.end(), '\\', '/');
+  const std::string where = host == written ? host : "looked for " + path + " as " + host;
+  return std::string(program) + ": " + where + ": " +
+         (why.reason.empty() ? DosErrorText(why.error) : why.reason);
 }
 
 std::string DosErrorText(int error) {

@@ -52,6 +52,19 @@ std::string WhyLastCallFailedLine(Platform& platform, std::string_view program);
 std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
                                           const std::string& path);
 
+// The line after a message that calls path missing, made right after the open that
+// failed, for a file looked for in one place: why, where the host can tell; else where
+// it was looked for and the host's reason ("vanto: looked for EXITINFO.BBS as
+// /srv/bbs/node1/EXITINFO.BBS: No such file or directory"). Empty when no open failed.
+std::string LookedForLine(Platform& platform, std::string_view program, const std::string& path);
+
+// The host path a DOS path leads to, from the root, for messages read far from the
+// current directory.
+std::string FullHostPath(Platform& platform, const std::string& path);
+
+// The fatal file error's one-line report: "■ Error - File error 5 on VANTO.IDX".
+std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path);
+
 // A replace that failed this way left the old file as it was.
 bool ReplaceLeftTheOldFile(const DosExtendedError& why);
 

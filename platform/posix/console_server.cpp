@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/posix/host_user.h"
+
 namespace vanto {
 namespace {
 
@@ -158,7 +160,17 @@ void ConsoleServer::Accept() {
     ucred peer{};
     socklen_t length = sizeof peer;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != owner_) {
-      close(fd);  // only the door's own user may watch and type
+      // Only the door's own user may watch and type; both sides are told why.
+      const std::string who = length == sizeof peer ? "user " + UserName(peer.uid) : "a client";
+      const std::string owner = UserName(owner_);
+      const std::string line = "vanto: this console is user " + owner + "'s: only " + owner +
+                               " may attach\r\n";
+      [[maybe_unused]] ssize_t n = send(fd, line.data(), line.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      close(fd);
+      if (note_) {
+        note_("vanto: turned away a console client on " + path_ + ": it runs as " + who +
+              ", and only the door's user, " + owner + ", may attach");
+      }
       continue;
     }
     if (client_ >= 0) {

@@ -12,7 +12,10 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/console_drawing.h"
 #include "platform/host_keyboard.h"
@@ -50,6 +53,9 @@ class ConsoleServer {
   // The console's picture at a flush point: all of it to a new client, else what changed.
   void Show(const ScreenModel& screen, bool cursor_visible);
   bool Attached() const { return client_ >= 0; }
+  // Where a client turned away for being another user is named, for the door's
+  // standard error.
+  void SetRefusalNote(std::function<void(std::string_view)> note) { note_ = std::move(note); }
 
   bool KeyWaiting() const { return !decoder_.keys.empty(); }
   // The next key byte, 0 when none is waiting.
@@ -73,6 +79,7 @@ class ConsoleServer {
   dev_t device_ = 0;  // of the socket file made, so only that one is removed
   ino_t inode_ = 0;
   uid_t owner_ = 0;
+  std::function<void(std::string_view)> note_;
   int client_ = -1;
   bool needs_full_frame_ = false;
   ConsoleFrame shown_;      // what the client's terminal shows

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,6 +325,45 @@ int DosFileSystem::FileSize(DosHandle handle, uint32_t& size) {
   return dos::kOk;
 }
 
+int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
+  info = 0;
+  const auto found = files_.find(handle);
+  if (found == files_.end()) return dos::kInvalidHandle;
+  switch (found->second.device) {
+    case DosDevice::Nul:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoNul;
+      return dos::kOk;
+    case DosDevice::Con:
+      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoConsole;
+      return dos::kOk;
+    case DosDevice::None:
+      break;
+  }
+  struct stat status {};
+  if (fstat(found->second.fd, &status) != 0) return dos::kInvalidHandle;
+  if (!S_ISREG(status.st_mode)) info = dos::kDeviceInfoIsDevice;
+  return dos::kOk;
+}
+
+int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
+  free_bytes = 0;
+  std::string dos_directory = directory;
+  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
+    dos_directory += '\\';
+  }
+  const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  struct statvfs disk {};
+  if (statvfs(where.host_path.empty() ? "." : where.host_path.c_str(), &disk) != 0) {
+    const int host_error = errno;
+    return Failed(host_error == ENOENT ? dos::kPathNotFound : dos::kAccessDenied,
+                  host_error == ENOENT ? DosErrorCause::NotFound : DosErrorCause::Other,
+                  where.host_path, HostErrorText(host_error));
+  }
+  free_bytes = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return Succeeded();
+}
+
 int DosFileSystem::Close(DosHandle handle) {
   const auto found = files_.find(handle);
   if (found == files_.end()) return dos::kInvalidHandle;
@@ -494,6 +534,39 @@ int DosFileSystem::DeleteFile(const std::string& path) {
     const HostRefusal why{errno, false};
     return Failed(why.host_error == ENOENT ? dos::kFileNotFound : dos::kAccessDenied,
                   RefusalCause(why), where.host_path, RefusalReason(why));
+  }
+  return Succeeded();
+}
+
+int DosFileSystem::AppendRecord(const std::string& path, std::string_view record) {
+  const ResolvedPath where = ResolveDosPath(path, environment_);
+  if (where.error != dos::kOk) return FailedToResolve(where);
+  if (where.device == DosDevice::Nul) return Succeeded();
+  if (where.device == DosDevice::Con) {
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "a device");
+  }
+  // O_NONBLOCK: a FIFO with no reader must not hold the program at its end.
+  const int fd = open(where.host_path.c_str(),
+                      O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    const HostRefusal why{errno, false};
+    return Failed(OpenError(why.host_error, OpenMode::Create), RefusalCause(why), where.host_path,
+                  RefusalReason(why));
+  }
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
+  }
+  ssize_t written = -1;
+  do {
+    written = write(fd, record.data(), record.size());
+  } while (written < 0 && errno == EINTR);
+  const int write_errno = errno;
+  const bool closed = close(fd) == 0;
+  if (written != static_cast<ssize_t>(record.size()) || !closed) {
+    return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
+                  written < 0 ? HostErrorText(write_errno) : "written short");
   }
   return Succeeded();
 }

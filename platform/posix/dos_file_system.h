@@ -49,6 +49,9 @@ class DosFileSystem {
   int Seek(DosHandle handle, uint32_t offset);  // from the start of the file
   int FileSize(DosHandle handle, uint32_t& size);  // larger files answer 0xFFFFFFFF
   int Close(DosHandle handle);
+  // DOS's IOCTL 4400h: dos::kDeviceInfoIsDevice for NUL, CON and anything on the host
+  // that is not a regular file; 0 for a file.
+  int DeviceInfo(DosHandle handle, uint16_t& info);
   // Temporary file in the same directory, written, flushed, renamed over the old.
   int ReplaceFile(const std::string& path, std::span<const uint8_t> content);
   // The host path that the DOS path leads to, or where it was looked for when a
@@ -58,6 +61,10 @@ class DosFileSystem {
   // its DOS path (the directory, a separator, the file's name).
   int CreateTemporaryFile(const std::string& directory, DosHandle& handle, std::string& name);
   int DeleteFile(const std::string& path);
+  // The bytes the user may still write on the file system that holds the directory.
+  int DiskFreeSpace(const std::string& directory, uint64_t& free_bytes);
+  // One write of the whole record at the end of the file (O_APPEND), made if missing.
+  int AppendRecord(const std::string& path, std::string_view record);
   // The host path of the current directory, where relative DOS paths start.
   std::string CurrentDirectory() const;
   // Why the last Open, ReplaceFile, CreateTemporaryFile or DeleteFile failed; cause None

@@ -22,6 +22,13 @@ constexpr int kWaitSliceMs = 100;
 // A serial line's DCD is read at least this often while the door waits, in case its
 // driver does not hang the line up when DCD drops.
 constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
+// While the line holds unsent bytes a wait ends when they should be out, at least this
+// soon and at most this late (the pace is measured, a guess until then).
+constexpr std::chrono::milliseconds kDrainCheckShortest{5};
+constexpr std::chrono::milliseconds kDrainCheckLongest{500};
+constexpr std::chrono::milliseconds kDrainCheckUnmeasured{50};
+// The pace is taken from samples at least this far apart.
+constexpr std::chrono::milliseconds kPaceSampleSpan{20};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
 
@@ -206,6 +213,7 @@ size_t FossilDriver::Flush() {
       break;
     }
     channel.wire_sent += sent;
+    handed_total_ += sent;
     total += sent;
     if (sent < length) break;  // the channel is full for now
   }
@@ -283,10 +291,44 @@ void FossilDriver::AfterWait(bool line_active) {
 }
 
 bool FossilDriver::CheckDeadline(std::chrono::milliseconds& remaining) const {
-  if (!channel_ || !channel_->carrier || !channel_->link->HasModemLines()) return false;
-  const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_carrier_check_);
-  remaining = since >= kCarrierCheckInterval ? std::chrono::milliseconds{0} : kCarrierCheckInterval - since;
-  return true;
+  if (!channel_ || !channel_->carrier) return false;
+  bool has = false;
+  if (channel_->link->HasModemLines()) {
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_carrier_check_);
+    remaining = since >= kCarrierCheckInterval ? std::chrono::milliseconds{0} : kCarrierCheckInterval - since;
+    has = true;
+  }
+  // Bytes the driver still holds wake the wait by the channel's room; bytes the
+  // channel holds only by this estimate.
+  if (channel_unsent_ > 0 && channel_->WireEmpty()) {
+    std::chrono::milliseconds drain = kDrainCheckUnmeasured;
+    if (carry_rate_ > 0) {
+      drain = std::chrono::milliseconds(
+          static_cast<long long>(static_cast<double>(channel_unsent_) * 1000.0 / carry_rate_) + 1);
+    }
+    drain = std::clamp(drain, kDrainCheckShortest, kDrainCheckLongest);
+    if (!has || drain < remaining) remaining = drain;
+    has = true;
+  }
+  return has;
+}
+
+void FossilDriver::SampleUnsent() {
+  const size_t unsent = channel_->link->UnsentBytes();
+  const Clock::time_point now = Clock::now();
+  const uint64_t carried = handed_total_ - std::min<uint64_t>(handed_total_, unsent);
+  if (channel_unsent_ == 0 || sampled_at_ == Clock::time_point{}) {
+    carried_at_sample_ = carried;
+    sampled_at_ = now;
+  } else if (now - sampled_at_ >= kPaceSampleSpan) {
+    const double seconds = std::chrono::duration<double>(now - sampled_at_).count();
+    const double rate = static_cast<double>(carried - std::min(carried, carried_at_sample_)) / seconds;
+    // A line that carried nothing in the span keeps the pace it had.
+    if (rate > 0) carry_rate_ = carry_rate_ > 0 ? (carry_rate_ + rate) / 2 : rate;
+    carried_at_sample_ = carried;
+    sampled_at_ = now;
+  }
+  channel_unsent_ = unsent;
 }
 
 void FossilDriver::SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
@@ -314,13 +356,20 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
   }
 }
 
-uint16_t FossilDriver::Status() const {
+uint16_t FossilDriver::Status() {
   const Channel& channel = *channel_;
   uint16_t status = kAlwaysSet;
   if (channel.carrier) status |= kCarrierDetect;
   if (!channel.receive.empty()) status |= kReceiveDataReady;
   if (channel.transmit.size() < kTransmitBufferSize) status |= kTransmitRoom;
-  if (channel.transmit.empty() && channel.WireEmpty()) status |= kTransmitEmpty;
+  // Empty only once the line has carried it all: the channel's own queue counts too.
+  if (channel.carrier && channel.transmit.empty() && channel.WireEmpty()) {
+    SampleUnsent();
+    if (channel_unsent_ == 0) status |= kTransmitEmpty;
+  } else if (!channel.carrier) {
+    channel_unsent_ = 0;
+    status |= kTransmitEmpty;  // nothing more goes out
+  }
   return status;
 }
 

@@ -42,7 +42,9 @@ class FossilDriver {
   // After a wait: when the line showed something, reads what came and sends what can
   // go; when it did not, status requests need not read it until it does.
   void AfterWait(bool line_active);
-  // Time until the next read of a serial line's DCD, for a line that has one.
+  // Time until the next read of a serial line's DCD, for a line that has one, or until
+  // the bytes the line has not yet carried are expected to be out (from the pace the
+  // line has shown), so that a wait notices the transmit side going empty.
   bool CheckDeadline(std::chrono::milliseconds& remaining) const;
   // Why the last request 04h found no channel: the variable, its value and the reason.
   const std::string& OpenFailure() const { return open_failure_; }
@@ -88,7 +90,9 @@ class FossilDriver {
   void CheckCarrier();
   void LoseCarrier();
   size_t Flush();
-  uint16_t Status() const;
+  uint16_t Status();
+  // Reads how much the channel still holds unsent, and from its fall the line's pace.
+  void SampleUnsent();
   void Transmit(uint8_t byte);
   uint16_t Receive();
 
@@ -103,6 +107,13 @@ class FossilDriver {
   uint64_t write_calls_ = 0;
   std::string open_failure_;
   std::chrono::steady_clock::time_point last_carrier_check_{};
+  // The channel's unsent bytes at the last sample, and the pace the line carries them at
+  // (bytes a second, 0 until measured).
+  size_t channel_unsent_ = 0;
+  uint64_t handed_total_ = 0;   // bytes the channel has taken, all told
+  uint64_t carried_at_sample_ = 0;
+  std::chrono::steady_clock::time_point sampled_at_{};
+  double carry_rate_ = 0;
 };
 
 }  // namespace vanto

@@ -7,8 +7,9 @@
 
 namespace vanto {
 
-std::string EffectiveUserName() {
-  const uid_t uid = geteuid();
+std::string EffectiveUserName() { return UserName(geteuid()); }
+
+std::string UserName(uid_t uid) {
   const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
   std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 16384);
   passwd entry{};

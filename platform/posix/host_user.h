@@ -2,11 +2,15 @@
 // refused.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace vanto {
 
 // The passwd name of the effective user, else its number.
 std::string EffectiveUserName();
+// The passwd name of a user, else its number.
+std::string UserName(uid_t uid);
 
 }  // namespace vanto

@@ -60,6 +60,20 @@ bool AnyPortUsesStandardIo() {
   return false;
 }
 
+DosDateTime HostLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  DosDateTime at;
+  at.year = static_cast<uint16_t>(local.tm_year + 1900);
+  at.month = static_cast<uint8_t>(local.tm_mon + 1);
+  at.day = static_cast<uint8_t>(local.tm_mday);
+  at.hour = static_cast<uint8_t>(local.tm_hour);
+  at.minute = static_cast<uint8_t>(local.tm_min);
+  at.second = static_cast<uint8_t>(local.tm_sec);
+  return at;
+}
+
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
 bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
 
@@ -101,6 +115,9 @@ class PosixPlatform final : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
   int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
   int DosClose(DosHandle handle) override { return files_.Close(handle); }
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
     HandleSignals();
     return files_.ReplaceFile(path, content);
@@ -116,6 +133,13 @@ class PosixPlatform final : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    return files_.DiskFreeSpace(directory, free_bytes);
+  }
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    return files_.AppendRecord(path, record);
+  }
+  DosDateTime DosGetDateTime() override { return HostLocalTime(); }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return EffectiveUserName(); }
 
@@ -278,6 +302,7 @@ void PosixPlatform::ServeConsole() {
     return;
   }
   crash_cleanup_.console_path = console_server_->Path().c_str();
+  console_server_->SetRefusalNote([this](std::string_view line) { console_.Note(line); });
   console_.SetMirror([this](const ScreenModel& screen, bool cursor_visible) {
     console_server_->Show(screen, cursor_visible);
   });
@@ -371,9 +396,33 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
   EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
-  timespec remaining{static_cast<time_t>(microseconds / 1000000),
-                     static_cast<long>(microseconds % 1000000) * 1000};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) HandleSignals();
+  // The line is watched meanwhile: what the caller sends is taken, what waits to go
+  // goes as room comes, and a hang-up is seen when it happens, so that the door's next
+  // carrier test finds it. The wait itself lasts its time: the pause after a lost
+  // carrier is one.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::microseconds(microseconds);
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) return;
+    std::array<pollfd, 3> fds;
+    nfds_t count = 0;
+    fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
+    if (fossil_) {
+      std::array<pollfd, 2> line_fds;
+      const size_t added = fossil_->PollDescriptors(line_fds);
+      for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
+    }
+    const int ready = poll(fds.data(), count, static_cast<int>(std::min<long long>(left, INT32_MAX)));
+    if (ready < 0 && errno != EINTR) return;
+    if (fds[0].revents != 0) signals_.ClearWake();
+    HandleSignals();
+    if (ready > 0 && fossil_) {
+      bool line_active = false;
+      for (nfds_t i = 1; i < count; ++i) line_active = line_active || fds[i].revents != 0;
+      if (line_active) fossil_->AfterWait(true);
+    }
+  }
 }
 
 uint32_t PosixPlatform::BiosTimerMs() {

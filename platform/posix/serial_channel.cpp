@@ -1,6 +1,8 @@
 #include "platform/posix/serial_channel.h"
 
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -187,6 +189,7 @@ bool SerialChannel::PrepareDescriptor(Endpoint& endpoint, int fd, bool make_raw,
       reason = std::string("a socket without a peer: ") + std::strerror(errno);
       return false;
     }
+    endpoint.stream_socket_tcp = peer.ss_family == AF_INET || peer.ss_family == AF_INET6;
   } else if (kind_ != ChannelKind::StandardIo && S_ISREG(info.st_mode)) {
     reason = "a regular file";
     return false;
@@ -303,6 +306,25 @@ ChannelEvents SerialChannel::Wait(bool want_write, int timeout_ms) {
     if (revents & POLLOUT) events.writable = true;
   }
   return events;
+}
+
+size_t SerialChannel::UnsentBytes() const {
+  int unsent = 0;
+  const int fd = transmit_.fd;
+  if (fd < 0) return 0;
+  if (transmit_.socket) {
+    // A local socket reports the memory its peer has not yet read, which is 0 exactly
+    // when everything was read.
+    if (transmit_.stream_socket_tcp && ::ioctl(fd, SIOCOUTQNSD, &unsent) == 0) {
+      return static_cast<size_t>(std::max(unsent, 0));
+    }
+    if (::ioctl(fd, SIOCOUTQ, &unsent) != 0) return 0;
+  } else if (::isatty(fd)) {
+    if (::ioctl(fd, TIOCOUTQ, &unsent) != 0) return 0;
+  } else if (::ioctl(fd, FIONREAD, &unsent) != 0) {
+    return 0;  // a pipe answers FIONREAD on its writing end too
+  }
+  return static_cast<size_t>(std::max(unsent, 0));
 }
 
 std::optional<bool> SerialChannel::CarrierDetect() const {

@@ -56,6 +56,11 @@ class SerialChannel {
   size_t Write(const uint8_t* data, size_t length, bool& hung_up);
   // Waits up to timeout_ms for input, room to write (when asked) or a hang-up.
   ChannelEvents Wait(bool want_write, int timeout_ms);
+  // Bytes the channel has taken but the line has not yet carried, as the host reports
+  // them: a TCP socket's queue not yet sent, the bytes a local socket's peer has not
+  // read, a terminal's output queue, a pipe's unread bytes. 0 where the host tells
+  // nothing (a pty's slave side keeps no count).
+  size_t UnsentBytes() const;
   // The DCD line of a device with modem lines; nothing when it has none.
   std::optional<bool> CarrierDetect() const;
   // A device with modem lines: the kernel hangs the line up when DCD drops (CLOCAL is
@@ -73,6 +78,8 @@ class SerialChannel {
   struct Endpoint {
     int fd = -1;
     bool socket = false;
+    bool stream_socket_tcp = false;  // TCP counts what it has not sent apart from what
+                                     // it has sent and waits to see acknowledged
     bool owned = false;       // opened here, closed at the end
     bool raw_set = false;     // saved_termios holds the settings to give back
     termios saved_termios{};

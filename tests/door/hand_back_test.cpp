@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -137,7 +139,7 @@ TEST_F(HandBackTest, MenuFileByteForByte) {
     door.door.selection.SelectedArea = 2;
     const Bytes old_file = Pattern(c.size);
     door.WriteMenu(old_file);
-    EXPECT_EQ(door.Run({{c.keys, ""}}), LoopEnd::HandedBack);
+    EXPECT_EQ(door.Run({{c.keys, ""}, {}}), LoopEnd::HandedBack);  // then the pause passes
     EXPECT_EQ(ReadBytes(door.MenuFile()), Expected(old_file, c.command));
   }
 }
@@ -309,13 +311,14 @@ class NothingOpensForWriting : public FakePlatform {
   }
 };
 
-TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalError) {
-  NothingOpensForWriting platform;
-  platform.SetReplaceFault(
-      [](ReplaceStep step) { return step == ReplaceStep::CreateTemporary ? EROFS : 0; });
+// The hand-back's fatal error 5 with the old menu kept, and the line that says why.
+void ExpectTheMenuKeptAndWhy(FakePlatform& platform,
+                             const std::function<void(SelectionDoor&)>& prepare,
+                             const std::function<std::string(SelectionDoor&)>& why) {
   SelectionDoor s(platform);
   const Bytes old_file = Pattern(1000);
   s.WriteMenu(old_file);
+  prepare(s);
   try {
     HandBack(s.door, 3, 17);
     FAIL() << "no exit";
@@ -325,12 +328,34 @@ TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalE
   EXPECT_EQ(ReadBytes(s.MenuFile()), old_file);
   EXPECT_EQ(platform.messages,
             std::vector<std::string>{"\xFE Error - File error 5 on " + s.MenuFile()});
-  EXPECT_EQ(platform.standard_error,
-            std::vector<std::string>{"vanto: " + s.MenuFile() +
-                                     " is neither replaced, as no temporary file can be made in " +
-                                     s.temp.path().string() +
-                                     " as user bbs (Read-only file system), nor rewritten in "
-                                     "place: access denied (DOS error 5)"});
+  EXPECT_EQ(platform.standard_error, std::vector<std::string>{why(s)});
+}
+
+TEST(HandBackFailure, AMenuThatCannotBeRewrittenInPlaceEitherIsTheReplacesFatalError) {
+  NothingOpensForWriting platform;
+  platform.SetReplaceFault(
+      [](ReplaceStep step) { return step == ReplaceStep::CreateTemporary ? EROFS : 0; });
+  ExpectTheMenuKeptAndWhy(platform, [](SelectionDoor&) {}, [](SelectionDoor& s) {
+    return "vanto: " + s.MenuFile() + " is neither replaced, as no temporary file can be made in " +
+           s.temp.path().string() +
+           " as user bbs (Read-only file system), nor rewritten in place: access denied (DOS "
+           "error 5)";
+  });
+}
+
+// A menu made read-only during the call: the pick is lost, and standard error says why.
+TEST(HandBackFailure, AMenuMadeReadOnlyNamesWhyThePickIsLost) {
+  FakePlatform platform;
+  ExpectTheMenuKeptAndWhy(
+      platform,
+      [](SelectionDoor& s) {
+        std::filesystem::permissions(s.MenuFile(), std::filesystem::perms::owner_read);
+      },
+      [](SelectionDoor& s) {
+        return "vanto: the hand-back cannot replace " + s.MenuFile() +
+               " as user bbs (no write permission bit, the read-only attribute that binds every "
+               "user): the caller's choice is lost";
+      });
 }
 
 TEST(HandBackFailure, MissingMenuIsFatal) {

@@ -32,28 +32,64 @@ std::string Describe(const KeyOutcome& outcome) {
   return "?";
 }
 
-// Feeds the bytes as the loop does: bytes the decoder gives back come before the next
-// byte, one at a time, and an extended key takes the next byte as its scan code at once.
-std::vector<std::string> Decode(DecoderState& decoder, ListFocus focus,
-                                const std::string& bytes) {
-  std::vector<std::string> events;
+using Events = std::vector<std::string>;
+
+// In a row's bytes: a key pass that finds nothing once the pause has passed since the
+// last byte (the loop never decodes a byte 255: it means no key).
+constexpr char kPause = '\xFF';
+const std::string P(1, kPause);
+
+// What the loop does for one outcome, in order; an extended key is decoded already.
+void Append(Events& events, const KeyOutcome& outcome) {
+  if (outcome.held_line_down) events.push_back("LineDown");
+  const std::string event = Describe(outcome);
+  if (!event.empty()) events.push_back(event);
+}
+
+bool IsHandBack(const std::string& event) { return event.rfind("HandBack", 0) == 0; }
+
+// Feeds the bytes as the loop does, gap_ms apart: bytes the decoder gives back come
+// before the next byte, one a pass, and an extended key takes the next byte as its scan
+// code at once. Like the loop, it stops at a hand-back.
+Events Decode(DecoderState& decoder, ListFocus focus, const std::string& bytes,
+              uint32_t gap_ms = 0) {
+  Events events;
   size_t next = 0;
-  while (next < bytes.size() || ReplayPending(decoder)) {
-    KeyOutcome outcome = ReplayPending(decoder)
-                             ? DecodeReplayedKey(decoder, focus)
-                             : DecodeKey(decoder, focus, static_cast<uint8_t>(bytes[next++]));
-    if (outcome.held_line_down) events.push_back("LineDown");
+  auto record = [&](KeyOutcome outcome) {
     if (outcome.effect == KeyEffect::ReadExtended) {
-      uint8_t scan = next < bytes.size() ? static_cast<uint8_t>(bytes[next++]) : kNoKey;
-      outcome = DecodeExtendedKey(scan);
+      if (outcome.held_line_down) events.push_back("LineDown");
+      const bool waiting = next < bytes.size() && bytes[next] != kPause;
+      outcome = DecodeExtendedKey(waiting ? static_cast<uint8_t>(bytes[next++]) : kNoKey);
     }
-    std::string event = Describe(outcome);
-    if (!event.empty()) events.push_back(event);
+    Append(events, outcome);
+  };
+  auto ended = [&] { return !events.empty() && IsHandBack(events.back()); };
+  auto given_back = [&] {
+    while (ReplayPending(decoder) && !ended()) record(DecodeReplayedKey(decoder, focus));
+  };
+  uint32_t now_ms = decoder.LastByteMs;
+  while (next < bytes.size() && !ended()) {
+    const char byte = bytes[next++];
+    if (byte == kPause) {
+      const bool under_way = KeyUnderWay(decoder);
+      EXPECT_FALSE(EndKeyAfterPause(decoder, decoder.LastByteMs + kKeyPauseMs - 1));
+      now_ms = decoder.LastByteMs + kKeyPauseMs;
+      EXPECT_EQ(EndKeyAfterPause(decoder, now_ms), under_way);
+      given_back();
+      EXPECT_TRUE(ended() || !KeyUnderWay(decoder));
+      continue;
+    }
+    if (gap_ms > 0) {
+      now_ms += gap_ms;
+      EXPECT_FALSE(EndKeyAfterPause(decoder, now_ms));
+    }
+    decoder.LastByteMs = now_ms;
+    record(DecodeKey(decoder, focus, static_cast<uint8_t>(byte)));
+    given_back();
   }
   return events;
 }
 
-using Events = std::vector<std::string>;
 const std::string kNul(1, '\0');
 
 struct Case {
@@ -106,10 +142,10 @@ const Case kCases[] = {
      {"Home", "LineUp", "PageUp", "FocusGroupPane", "FocusAreaPane", "End", "LineDown",
       "PageDown"},
      Idle, false, None},
-    {"ESC ESC", "\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC", "\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC x ESC", "\x1Bx\x1B", Ar, {}, Armed, false, None},
     {"ESC [ ESC", "\x1B[\x1B", Ar, {}, Armed, false, None},
-    {"ESC ESC on the group pane", "\x1B\x1B", G, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC on the group pane", "\x1B\x1B" + P, G, {"HandBackCurrent"}, Armed, false, None},
     {"Enter on the area pane", "\r", Ar, {"HandBackSelected"}, Idle, false, None},
     {"Enter on the group pane", "\r", G, {"FocusAreaPane"}, Idle, false, None},
     {"ESC Enter", "\x1B\r", Ar, {"HandBackSelected"}, Idle, false, None},
@@ -126,8 +162,7 @@ const Case kCases[] = {
     {"unknown scan code", kNul + "\x44", Ar, {}, Idle, false, None},
     {"NUL disarms and closes", "\x1B[2" + kNul + "\x48", Ar, {"LineDown", "LineUp"}, Idle,
      false, None},
-    {"no key", "\xFF\xFF", Ar, {}, Idle, false, None},
-    {"no key keeps ESC armed", "\x1B\xFF\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"nothing for a while", P + P, Ar, {}, Idle, false, None},
     // The cursor keys of today's terminals (VT220, xterm, rxvt, BBS terminals).
     {"VT220 Home", "\x1B[1~", Ar, {"Home"}, Idle, false, None},
     {"rxvt Home", "\x1B[7~", Ar, {"Home"}, Idle, false, None},
@@ -161,7 +196,7 @@ const Case kCases[] = {
     {"keys in a row", "\x1B[5~\x1B[6~\x1BOA\x1B[1;5B\x1B[V", Ar,
      {"PageUp", "PageDown", "LineUp", "LineDown", "PageUp"}, Idle, false, None},
     {"a key after a 25 count", "\x1B[25\x1B[5~", Ar, {"PageUp"}, Idle, false, None},
-    {"no key inside a held key", "\x1B[5\xFF~", Ar, {"PageUp"}, Idle, false, None},
+
     // Under way: held until the next byte, however long it takes.
     {"held 8", "\x1B[8", Ar, {}, Idle, true, None, "8"},
     {"held modifier", "\x1B[1;5", Ar, {}, Idle, true, None, "1;5"},
@@ -179,13 +214,14 @@ const Case kCases[] = {
     {"one byte too many", "\x1B[6;167", Ar, {"FocusAreaPane", "End", "FocusAreaPane", "Home"},
      Idle, false, None},
     {"held 1, then a sequence", "\x1B[1\x1B[A", Ar, {"End", "LineUp"}, Idle, false, None},
-    {"held 1, then ESC ESC", "\x1B[1\x1B\x1B", Ar, {"End", "HandBackCurrent"}, Armed, false, None},
+    {"held 1, then ESC ESC", "\x1B[1\x1B\x1B" + P, Ar, {"End", "HandBackCurrent"}, Armed, false,
+     None},
     {"held 1, then Enter", "\x1B[1\r", Ar, {"End", "HandBackSelected"}, Idle, false, None},
     {"held 1, then NUL Up", "\x1B[1" + kNul + "\x48", Ar, {"End", "LineUp"}, Idle, false, None},
     {"ESC O x", "\x1BOx", Ar, {}, Idle, false, None},
     {"ESC O 8 is keypad 8", "\x1BO8x", Ar, {"LineUp"}, Idle, false, None},
-    {"ESC O 5 ESC ESC", "\x1BO5\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
-    {"ESC O ESC ESC", "\x1BO\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC O 5 ESC ESC", "\x1BO5\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC O ESC ESC", "\x1BO\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC x O A", "\x1BxOA", Ar, {}, Idle, false, None},
     {"ESC [ O A", "\x1B[OA", Ar, {}, Idle, false, None},
     {"letters without ESC", "OAFUVIGPQRS~", Ar, {}, Idle, false, None},
@@ -209,11 +245,10 @@ const Case kCases[] = {
     {"Linux console F1 to F5", "\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E", Ar, {}, Idle, false,
      None},
     {"a key after a function key", "\x1B[15~\x1B[A", Ar, {"LineUp"}, Idle, false, None},
-    {"ESC [ 2 6 x", "\x1B[26x", Ar, {"LineDown", "FocusAreaPane"}, Idle, false, None},
     {"ESC [ 1 9 x", "\x1B[19x", Ar, {"End", "PageUp"}, Idle, false, None},
     {"ESC [ 2 5 ; x", "\x1B[25;x", Ar, {}, Idle, false, None},
     {"ESC [ [ x", "\x1B[[x", Ar, {}, Idle, false, None},
-    {"ESC [ [ ESC ESC", "\x1B[[\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC [ [ ESC ESC", "\x1B[[\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC [ 1 ; 5 Q x", "\x1B[1;5Qx", Ar, {}, Idle, false, None},
     // The paging keys of SCO-mode keyboards.
     {"SCO Page Up", "\x1B[I", Ar, {"PageUp"}, Idle, false, None},
@@ -223,70 +258,152 @@ const Case kCases[] = {
     {"held function key", "\x1B[24;16", Ar, {}, Idle, true, None, "24;16"},
     {"held after ESC O", "\x1BO5", Ar, {}, Idle, false, None, "5", true},
     {"held after ESC [ [", "\x1B[[", Ar, {}, Idle, true, None, "["},
+    // xterm's modifier runs from 2 to 16, a function key's number from 11 to 34.
+    {"modifier 1", "\x1B[1;1A", Ar, {"End", "End"}, Idle, false, None},
+    {"modifier 17", "\x1B[1;17A", Ar, {"End", "End", "Home"}, Idle, false, None},
+    {"F-key number 35", "\x1B[35~", Ar, {"PageDown"}, Idle, false, None},
+    // rxvt and urxvt: "$" Shift, "^" Ctrl, "@" both in place of the "~"; lower-case
+    // finals for the arrows with Shift (after "[") or Ctrl (after "O").
+    {"rxvt Ctrl F1", "\x1B[11^", Ar, {}, Idle, false, None},
+    {"rxvt Shift F11", "\x1B[23$", Ar, {}, Idle, false, None},
+    {"rxvt Ctrl Shift F5", "\x1B[15@", Ar, {}, Idle, false, None},
+    {"rxvt Shift End", "\x1B[8$", Ar, {"End"}, Idle, false, None},
+    {"rxvt Ctrl Page Up", "\x1B[5^", Ar, {"PageUp"}, Idle, false, None},
+    {"rxvt Ctrl Shift Home", "\x1B[7@", Ar, {"Home"}, Idle, false, None},
+    {"rxvt Shift Page Down", "\x1B[6$", Ar, {"PageDown"}, Idle, false, None},
+    {"rxvt Shift Insert, Ctrl Delete", "\x1B[2$\x1B[3^", Ar, {}, Idle, false, None},
+    {"rxvt Shift arrows", "\x1B[a\x1B[b\x1B[c\x1B[d", Ar,
+     {"LineUp", "LineDown", "FocusAreaPane", "FocusGroupPane"}, Idle, false, None},
+    {"rxvt Ctrl arrows", "\x1BOa\x1BOb\x1BOc\x1BOd", Ar,
+     {"LineUp", "LineDown", "FocusAreaPane", "FocusGroupPane"}, Idle, false, None},
+    {"rxvt final without a key", "\x1B[9^", Ar, {"PageUp"}, Idle, false, None},
+    {"lower-case letters alone", "abcd$^@", Ar, {}, Idle, false, None},
+    // Alt held with a key: PuTTY sends ESC before the key's own ESC, in one write. The
+    // key then acts as it does alone; a second ESC that nothing continues within the
+    // pause is still Esc Esc, and so is one that anything else follows.
+    {"Alt Down", "\x1B\x1B[B", Ar, {"LineDown"}, Idle, false, None},
+    {"Alt Left", "\x1B\x1B[D", Ar, {"FocusGroupPane"}, Idle, false, None},
+    {"Alt F5", "\x1B\x1B[15~", Ar, {}, Idle, false, None},
+    {"Alt Page Down", "\x1B\x1B[6~", Ar, {"PageDown"}, Idle, false, None},
+    {"Alt page count", "\x1B\x1B[25B", Ar, {"PageDown"}, Idle, false, None},
+    {"Alt Up, application mode", "\x1B\x1BOA", Ar, {"LineUp"}, Idle, false, None},
+    {"Alt F1, application mode", "\x1B\x1BOP", Ar, {}, Idle, false, None},
+    {"Alt [ alone", "\x1B\x1B[x", Ar, {}, Idle, false, None},
+    {"Alt Down twice", "\x1B\x1B[B\x1B\x1B[B", Ar, {"LineDown", "LineDown"}, Idle, false,
+     None},
+    {"ESC, pause, Down", "\x1B" + P + "\x1B[B", Ar, {"LineDown"}, Idle, false, None},
+    {"ESC, pause, F5", "\x1B" + P + "\x1B[15~", Ar, {}, Idle, false, None},
+    {"ESC, pause, ESC, pause", "\x1B" + P + "\x1B" + P, Ar, {"HandBackCurrent"}, Armed,
+     false, None},
+    {"ESC ESC, pause, [ B", "\x1B\x1B" + P + "[B", Ar, {"HandBackCurrent"}, Armed, false,
+     None},
+    {"ESC ESC x", "\x1B\x1Bx", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC ESC", "\x1B\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC Enter", "\x1B\x1B\r", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC NUL Up", "\x1B\x1B" + kNul + "\x48", Ar, {"HandBackCurrent"}, Armed, false,
+     None},
+    {"ESC ESC held", "\x1B\x1B", Ar, {}, Armed, false, None},
+    // Held forms settle after the pause: a held "2" is Down, a "25" count pages
+    // nothing, other held bytes act as the classic rules read them; the open ESC "["
+    // stays open for the classic rules.
+    {"ESC [ 2, pause", "\x1B[2" + P, Ar, {"LineDown"}, Idle, true, None},
+    {"ESC [ 2, pause, A", "\x1B[2" + P + "A", Ar, {"LineDown", "LineUp"}, Idle, false, None},
+    {"ESC [ 2 5, pause", "\x1B[25" + P, Ar, {}, Idle, true, None},
+    {"ESC [ 2 5, pause, B", "\x1B[25" + P + "B", Ar, {"LineDown"}, Idle, false, None},
+    {"ESC [ 2 6, pause", "\x1B[26" + P, G, {"LineDown", "FocusAreaPane"}, Idle, false, None},
+    {"ESC [ 5 2, pause", "\x1B[52" + P, Ar, {"LineDown"}, Idle, true, None},
+    {"ESC [ 5 2 5 B", "\x1B[525B", Ar, {"PageDown"}, Idle, false, None},
+    {"ESC [ 6, pause", "\x1B[6" + P, G, {"FocusAreaPane"}, Idle, false, None},
+    {"ESC [ 1 ; 5, pause", "\x1B[1;5" + P, Ar, {"End"}, Idle, false, None},
+    {"ESC O 8, pause", "\x1BO8" + P, Ar, {"LineUp"}, Idle, false, None},
+    {"ESC O, pause, A", "\x1BO" + P + "A", Ar, {}, Idle, false, None},
+    {"ESC [ [, pause, A", "\x1B[[" + P + "A", Ar, {}, Idle, false, None},
+    {"ESC [, pause, A", "\x1B[" + P + "A", Ar, {"LineUp"}, Idle, false, None},
+    {"a whole key, pause", "\x1B[6~" + P, Ar, {"PageDown"}, Idle, false, None},
+    // Once bytes after ESC "[" went to the classic rules, the rest of that sequence is
+    // theirs too: no key of today's terminals begins inside it.
+    {"ESC [ 5 5 I", "\x1B[55I", Ar, {}, Idle, false, None},
+    {"ESC [ 5 5 4 ~", "\x1B[554~", Ar, {"FocusGroupPane"}, Idle, false, None},
+    {"ESC [ 5, pause, 1 ~", "\x1B[5" + P + "1~", Ar, {"End"}, Idle, false, None},
+    {"ESC [ 5, pause, 5 ~", "\x1B[5" + P + "5~", Ar, {}, Idle, false, None},
+    {"ESC [ 5 5 [ A", "\x1B[55[A", Ar, {}, Idle, false, None},
+    {"ESC [ 5, pause, then a key", "\x1B[5" + P + "\x1B[5~", Ar, {"PageUp"}, Idle, false,
+     None},
 };
 
+void ExpectLeftBehind(const DecoderState& decoder, const Case& c) {
+  EXPECT_EQ(decoder.Escape, c.escape);
+  EXPECT_EQ(decoder.CsiOpen, c.csi_open);
+  EXPECT_EQ(decoder.Digits, c.digits);
+  EXPECT_EQ(std::string(decoder.Held.begin(), decoder.Held.begin() + decoder.HeldCount), c.held);
+  EXPECT_EQ(decoder.Ss3Open, c.ss3_open);
+  EXPECT_FALSE(decoder.LocalKeySeen);
+}
+
+// Every row fed whole, and byte by byte 249 ms apart (one less than the pause): the
+// same events, the same state left behind.
 TEST(KeyDecoder, Sequences) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    DecoderState decoder;
-    EXPECT_EQ(Decode(decoder, c.focus, c.bytes), c.events);
-    EXPECT_EQ(decoder.Escape, c.escape);
-    EXPECT_EQ(decoder.CsiOpen, c.csi_open);
-    EXPECT_EQ(decoder.Digits, c.digits);
-    EXPECT_EQ(std::string(decoder.Held.begin(), decoder.Held.begin() + decoder.HeldCount), c.held);
-    EXPECT_EQ(decoder.Ss3Open, c.ss3_open);
-    EXPECT_FALSE(ReplayPending(decoder));
-    EXPECT_FALSE(decoder.LocalKeySeen);
+    DecoderState whole;
+    const Events events = Decode(whole, c.focus, c.bytes);
+    EXPECT_EQ(events, c.events);
+    ExpectLeftBehind(whole, c);
+    const bool handed_back = !events.empty() && IsHandBack(events.back());
+    if (!handed_back) {
+      EXPECT_FALSE(ReplayPending(whole));
+    }
+    DecoderState split;
+    EXPECT_EQ(Decode(split, c.focus, c.bytes, kKeyPauseMs - 1), c.events) << "byte by byte";
+    ExpectLeftBehind(split, c);
   }
 }
 
-// A key under way that no byte follows within the pause: its bytes do what the classic
-// rules make of them, as if the key pass had ended there; then the bytes after it. A
-// lone ESC, and ESC "[" with nothing held, wait as long as it takes.
-TEST(KeyDecoder, AKeyUnderWayEndsAfterThePause) {
+// Whatever waits on its next byte waits the pause and no longer: 249 ms after the last
+// byte nothing has happened, at 250 ms it has settled. A lone ESC, and an ESC "[" whose
+// classic sequence was begun, wait as long as it takes.
+TEST(KeyDecoder, ThePauseIsABoundaryPair) {
   struct PausedCase {
     const char* name;
-    std::string before;
-    std::string after;
+    std::string bytes;
     bool under_way;
-    Events events;
+    Events settled;
   };
   const PausedCase cases[] = {
-      {"ESC [ 6", "\x1B[6", "", true, {"FocusAreaPane"}},
-      {"ESC [ 1", "\x1B[1", "", true, {"End"}},
-      {"ESC [ 2 6", "\x1B[26", "", true, {"LineDown", "FocusAreaPane"}},
-      {"ESC [ 2 6, pause, ~", "\x1B[26", "~", true, {"LineDown", "FocusAreaPane"}},
-      {"ESC [ 6, pause, ~", "\x1B[6", "~", true, {"FocusAreaPane"}},
-      // The classic rules still hold a "2" or a "25" count until the next byte.
-      {"ESC [ 2 5, pause, A", "\x1B[25", "A", true, {"PageUp"}},
-      {"ESC [ 2, pause, ~", "\x1B[2", "~", true, {"LineDown"}},
-      {"ESC [ 1 ; 5", "\x1B[1;5", "", true, {"End"}},
-      {"ESC O 8", "\x1BO8", "", true, {"LineUp"}},
-      {"ESC O, pause, A", "\x1BO", "A", true, {}},
-      {"ESC [ [, pause, A", "\x1B[[", "A", true, {}},
-      {"ESC [, pause, A", "\x1B[", "A", false, {"LineUp"}},
-      {"ESC, pause, ESC", "\x1B", "\x1B", false, {"HandBackCurrent"}},
-      {"a whole key", "\x1B[6~", "", false, {"PageDown"}},
+      {"ESC [ 6", "\x1B[6", true, {"FocusAreaPane"}},
+      {"ESC [ 2", "\x1B[2", true, {"LineDown"}},
+      {"ESC [ 2 5", "\x1B[25", true, {}},
+      {"ESC [ 2 6", "\x1B[26", true, {"LineDown", "FocusAreaPane"}},
+      {"ESC [ 5 2", "\x1B[52", true, {"LineDown"}},
+      {"ESC [ 1 ; 5", "\x1B[1;5", true, {"End"}},
+      {"ESC [", "\x1B[", true, {}},
+      {"ESC O", "\x1BO", true, {}},
+      {"ESC ESC", "\x1B\x1B", true, {"HandBackCurrent"}},
+      {"ESC", "\x1B", false, {}},
+      {"ESC [ 5 5", "\x1B[55", false, {}},
+      {"a whole key", "\x1B[6~", false, {}},
   };
   for (const PausedCase& c : cases) {
     SCOPED_TRACE(c.name);
     DecoderState decoder;
-    Events events = Decode(decoder, ListFocus::AreaPane, c.before);
-    EXPECT_EQ(KeyUnderWay(decoder), c.under_way);
     decoder.LastByteMs = 1000;
-    if (c.under_way) {
-      EXPECT_EQ(KeyPauseLeft(decoder, 1000), kKeyPauseMs);
-      EXPECT_EQ(KeyPauseLeft(decoder, 1249), 1u);
-      EXPECT_FALSE(EndKeyAfterPause(decoder, 1249));
-      EXPECT_EQ(KeyPauseLeft(decoder, 1250), 0u);
-    } else {
+    Decode(decoder, ListFocus::AreaPane, c.bytes);
+    EXPECT_EQ(KeyUnderWay(decoder), c.under_way);
+    if (!c.under_way) {
       EXPECT_EQ(KeyPauseLeft(decoder, 1250), kWaitWithoutLimit);
+      EXPECT_FALSE(EndKeyAfterPause(decoder, 1250));
+      continue;
     }
-    EXPECT_EQ(EndKeyAfterPause(decoder, 1250), c.under_way);
+    EXPECT_EQ(KeyPauseLeft(decoder, 1000), kKeyPauseMs);
+    EXPECT_EQ(KeyPauseLeft(decoder, 1249), 1u);
+    EXPECT_FALSE(EndKeyAfterPause(decoder, 1249));
+    EXPECT_FALSE(ReplayPending(decoder));
+    EXPECT_EQ(KeyPauseLeft(decoder, 1250), 0u);
+    EXPECT_TRUE(EndKeyAfterPause(decoder, 1250));
+    Events settled;
+    while (ReplayPending(decoder)) Append(settled, DecodeReplayedKey(decoder, ListFocus::AreaPane));
+    EXPECT_EQ(settled, c.settled);
     EXPECT_FALSE(KeyUnderWay(decoder));
-    const Events later = Decode(decoder, ListFocus::AreaPane, c.after);
-    events.insert(events.end(), later.begin(), later.end());
-    EXPECT_EQ(events, c.events);
   }
 }
 

@@ -167,6 +167,24 @@ const Row kRows[] = {
     {"area: SCO Page Up", "\x1B[I", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
     {"area: SCO Page Down", "\x1B[G", {Ar, 2, 15, 6}, {Ar, 2, 24, 21, 1, nullptr}},
     {"group: SCO Page Down", "\x1B[G", {G, 1, 1, 1}, {G, 3, 1, 1, 1, nullptr}},
+    // rxvt's keys with a modifier held: the cursor and paging keys act, the function
+    // keys do nothing.
+    {"area: rxvt Shift End", "\x1B[8$", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+    {"area: rxvt Ctrl Page Up", "\x1B[5^", {Ar, 2, 15, 6}, {Ar, 2, 6, 6, 1, nullptr}},
+    {"area: rxvt Shift up, down, down", "\x1B[a\x1B[b\x1B[b", {Ar, 2, 15, 6},
+     {Ar, 2, 16, 7, 3, nullptr}},
+    {"group: rxvt Shift right", "\x1B[c", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+    {"area: rxvt Ctrl F1, Shift F11, Ctrl Shift F5", "\x1B[11^\x1B[23$\x1B[15@",
+     {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    // Alt held: the key acts as it does alone.
+    {"area: Alt Down", "\x1B\x1B[B", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+    {"area: Alt F5, Enter", "\x1B\x1B[15~\r", {Ar, 2, 15, 6},
+     {Ar, 2, 15, 6, 0, "FILEMENU /FG=7 /F=20"}},
+    {"group: Alt Right", "\x1B\x1B[C", {G, 1, 1, 1}, {Ar, 1, 1, 1, 1, nullptr}},
+    {"ESC ESC x", "\x1B\x1Bx", {Ar, 2, 5, 1}, {Ar, 2, 5, 1, 0, "FILEMENU /FG=12 /F=34"}},
+    // Bytes after ESC "[" that went to the classic rules keep the sequence classic.
+    {"ESC [ 5 5 I", "\x1B[55I", {Ar, 2, 15, 6}, {Ar, 2, 15, 6, 0, nullptr}},
+    {"ESC [ 5 5 4 ~", "\x1B[554~", {Ar, 2, 15, 6}, {G, 2, 15, 6, 1, nullptr}},
 };
 
 void Prepare(SelectionDoor& s, const Start& start) {
@@ -223,6 +241,7 @@ void CopyDoor(const SelectionDoor& from, SelectionDoor& to) {
 }
 
 // Every row from the caller, whole and one byte per pass; and from the local keyboard.
+// Then nothing more comes: the pause passes.
 TEST_F(SelectionLoopTest, KeyTable) {
   for (const Row& row : kRows) {
     for (const Feed& feed : kFeeds) {
@@ -233,6 +252,7 @@ TEST_F(SelectionLoopTest, KeyTable) {
       Prepare(door, row.start);
       std::vector<InputChunk> chunks;
       AddChunks(chunks, row.bytes, feed);
+      chunks.push_back(InputChunk{});
       Check(door, door.Run(chunks), row.expect);
     }
   }
@@ -269,9 +289,9 @@ TEST_F(SelectionLoopTest, ExtendedKeys) {
 
 // ESC [ 1 ; 5 x: the x shows the held 1 ; 5 was no key. The 1 is decoded at once (End),
 // and the ";", the "5" and the x, given back, take a key pass each whose time-slice
-// release waits for nothing. A release with a key under way (after the 1, the ";", the
-// "5" and ESC [ 6) waits at most the pause for its next byte; every other release
-// waits without a limit.
+// release waits for nothing. A release with a key under way (after the first "[", the
+// 1, the ";", the "5", and after the second ESC [ and its 6) waits at most the pause
+// for its next byte; every other release waits without a limit.
 TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
   Prepare(s, {Ar, 2, 15, 6});
   EXPECT_EQ(s.Run({{"\x1B[1;5x", ""}, {"\x1B[6", ""}}), LoopEnd::InputExhausted);
@@ -281,9 +301,9 @@ TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
   ASSERT_FALSE(limits.empty());
   EXPECT_EQ(limits.back(), kKeyPauseMs);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), 0u), 3);
-  EXPECT_EQ(std::count(limits.begin(), limits.end(), kKeyPauseMs), 4);
+  EXPECT_EQ(std::count(limits.begin(), limits.end(), kKeyPauseMs), 6);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), kWaitWithoutLimit),
-            static_cast<std::ptrdiff_t>(limits.size()) - 7);
+            static_cast<std::ptrdiff_t>(limits.size()) - 9);
   ASSERT_EQ(s.door.decoder.HeldCount, 1);
   EXPECT_EQ(s.door.decoder.Held[0], '6');
 }
@@ -307,6 +327,12 @@ TEST_F(SelectionLoopTest, AKeyLeftUnfinishedActsAfterThePause) {
        {Ar, 2, 14, 6, 1, "FILEMENU /FG=7 /F=19"}},
       {"ESC [ 1 5, pause, ESC ESC", "\x1B[15", "\x1B\x1B", {Ar, 2, 15, 6},
        {Ar, 2, 30, 21, 1, "FILEMENU /FG=12 /F=34"}},
+      {"ESC [ 2", "\x1B[2", "", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+      {"ESC [ 2 5, pause, B", "\x1B[25", "B", {Ar, 2, 15, 6}, {Ar, 2, 16, 7, 1, nullptr}},
+      {"ESC [ 5, pause, 1 ~", "\x1B[5", "1~", {Ar, 2, 15, 6}, {Ar, 2, 30, 21, 1, nullptr}},
+      {"ESC, pause, ESC [ B", "\x1B", "\x1B[B", {Ar, 2, 5, 1}, {Ar, 2, 6, 1, 1, nullptr}},
+      {"ESC, pause, ESC", "\x1B", "\x1B", {Ar, 2, 5, 1},
+       {Ar, 2, 5, 1, 0, "FILEMENU /FG=12 /F=34"}},
   };
   for (const PausedRow& row : rows) {
     for (const Feed& feed : kFeeds) {
@@ -319,6 +345,7 @@ TEST_F(SelectionLoopTest, AKeyLeftUnfinishedActsAfterThePause) {
       AddChunks(chunks, row.before, feed);
       chunks.push_back(InputChunk{});  // nothing comes: the pause passes
       AddChunks(chunks, row.after, feed);
+      chunks.push_back(InputChunk{});
       Check(door, door.Run(chunks), row.expect);
     }
   }
@@ -384,7 +411,7 @@ TEST_F(SelectionLoopTest, LocalKeyWinsAndTheCallersByteIsLost) {
 TEST_F(SelectionLoopTest, MessageModeHandsBackMessageNumbers) {
   s.door.Kind = CatalogueKind::MessageAreas;
   Prepare(s, {Ar, 2, 5, 1});
-  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}, {}}), LoopEnd::HandedBack);
   EXPECT_EQ(s.HandedBackCommand(), "MSGMENU /MG=56 /M=78");
 
   FakePlatform p;
@@ -493,7 +520,7 @@ TEST(SelectionLoopEmpty, NoGroups) {
   EXPECT_EQ(s.door.selection.SelectedGroup, 0);
   EXPECT_EQ(s.AreaPaneDraws(), 1);
   EXPECT_EQ(platform.Row(4).substr(40, 7), "<empty>");
-  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}}), LoopEnd::HandedBack);
+  EXPECT_EQ(s.Run({{"\x1B\x1B", ""}, {}}), LoopEnd::HandedBack);
   EXPECT_EQ(s.HandedBackCommand(), "FILEMENU /FG=3 /F=8");
 }
 

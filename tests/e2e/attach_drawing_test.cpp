@@ -9,6 +9,7 @@
 #include "e2e/cp437_glyphs.h"
 #include "e2e/virtual_terminal.h"
 #include "platform/console_drawing.h"
+#include "programs/console_clip.h"
 
 namespace vanto::e2e {
 namespace {
@@ -96,6 +97,38 @@ TEST(AttachDrawing, ATerminalOfAnotherSizeShowsThePartThatFits) {
       EXPECT_EQ(terminal.Text(1, 81), std::string(20, ' ')) << "the old picture is cleared";
       EXPECT_EQ(terminal.Text(30), std::string(100, ' '));
       EXPECT_EQ(terminal.CellAt(30, 1).bg, 0);
+    }
+  }
+}
+
+// vanto-console on a terminal smaller than the console: the drawing cut to the terminal
+// leaves it showing exactly the cells that fit, the top rows in place and no later row
+// (the status bar) drawn over its last one, fed whole or a byte at a time.
+TEST(AttachDrawing, ASmallerTerminalShowsTheCellsThatFitAndNoMore) {
+  std::mt19937 random(1981);
+  ConsoleFrame last = RandomFrame(random);
+  const ConsoleFrame next = RandomFrame(random);
+  for (auto [rows, cols] : {std::pair{20, 60}, std::pair{24, 80}, std::pair{25, 79}}) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+    for (const bool bytewise : {false, true}) {
+      VirtualTerminal terminal(rows, cols, ByteEncoding::Utf8);
+      ConsoleClip clip;
+      clip.rows = rows;
+      clip.columns = cols;
+      const std::string drawing = DrawFullFrame(last) + DrawFrameChanges(last, next);
+      if (bytewise) {
+        for (const char c : drawing) terminal.Feed(clip.Filter(std::string_view(&c, 1)));
+      } else {
+        terminal.Feed(clip.Filter(drawing));
+      }
+      for (int row = 1; row <= rows; ++row) {
+        for (int col = 1; col <= cols; ++col) {
+          const vanto::ScreenCell model =
+              next.screen.cells[static_cast<size_t>(row - 1)][static_cast<size_t>(col - 1)];
+          ASSERT_EQ(terminal.CellAt(row, col).glyph, Utf8(Cp437Glyph(model.character)))
+              << "row " << row << " col " << col;
+        }
+      }
     }
   }
 }

@@ -6,6 +6,7 @@
 // the area reached.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +92,12 @@ const Visit kVisits[] = {
          {"Linux console F3 does nothing", "\x1B[[C", "Alpha"},
          {"Shift down once more", "\x1B[1;2B", "Beta"},
          {"SCO Page Down", "\x1B[G", "Gamma"},
+         {"rxvt Ctrl Page Up", "\x1B[5^", "Alpha"},
+         {"rxvt Ctrl F1 does nothing", "\x1B[11^", "Alpha"},
+         {"rxvt Shift down", "\x1B[b", "Beta"},
+         {"rxvt Shift F11 does nothing", "\x1B[23$", "Beta"},
+         {"rxvt Shift up", "\x1B[a", "Alpha"},
+         {"rxvt Shift End", "\x1B[8$", "Gamma"},
          // Left unfinished: the held bytes act after the pause.
          {"ESC [ 7 alone", "\x1B[7", "Alpha"},
          {"ESC [ 2 6 alone", "\x1B[26", "Second area"},
@@ -131,8 +138,12 @@ const Visit kVisits[] = {
          {"SCO Page Up", "\x1B[I", "Area 19"},
          {"SCO Page Down", "\x1B[G", "Area 28"},
          {"ESC [ 8 alone", "\x1B[8", "Area 27"},
+         {"ESC [ 2 alone", "\x1B[2", "Area 28"},
+         {"rxvt Ctrl Shift F5 does nothing", "\x1B[15@", "Area 28"},
+         {"ESC [ 5 5 4 ~ is 5, 5, Left", "\x1B[554~", "Alpha"},
+         {"classic right", "\x1B[C", "Area 28"},
      },
-     "FILEMENU /FG=1 /F=27"},
+     "FILEMENU /FG=1 /F=28"},
 };
 
 void VisitOver(CallerLink link) {
@@ -158,6 +169,51 @@ void VisitOver(CallerLink link) {
 }
 
 TEST(CallerKeys, OverASocket) { VisitOver(CallerLink::Socket); }
+
+// Longer than the key pause, as a caller who pressed Esc and then thinks it over.
+constexpr milliseconds kCallerThinks{1000};
+
+// The caller waits; the door must still be there afterwards.
+bool StillThereAfter(DoorSession& door, milliseconds gap) {
+  const auto until = std::chrono::steady_clock::now() + gap;
+  door.WaitUntil([&] { return std::chrono::steady_clock::now() >= until; }, gap + gap);
+  return door.Running();
+}
+
+// PuTTY sends Alt with a key as ESC and the key, in one write: Alt+Down moves, Alt+F5
+// does nothing (Alt+Up after it moves back); a lone Esc and, a while later, an arrow
+// key is the arrow key; and Esc Esc, together or apart, still leaves for the caller's
+// current area.
+TEST(CallerKeys, AltWithAKeyAndALoneEsc) {
+  for (const bool apart : {false, true}) {
+    SCOPED_TRACE(apart ? "Esc Esc apart" : "Esc Esc together");
+    E2eBbs fixture;
+    ThreeGroups(fixture.bbs);
+    DoorSession door(fixture.bbs);
+    ASSERT_TRUE(door.WaitFor(Side::Caller, "Area 10")) << door.Dump();
+    ASSERT_TRUE(Highlighted(door.Caller(), "Alpha")) << door.Dump();
+    door.SendCaller("\x1B\x1B[B");  // Alt+Down
+    ASSERT_TRUE(door.WaitUntil([&] { return Highlighted(door.Caller(), "Beta"); })) << door.Dump();
+    door.SendCaller("\x1B\x1B[15~");  // Alt+F5
+    door.SendCaller("\x1B\x1B[A");    // Alt+Up
+    ASSERT_TRUE(door.WaitUntil([&] { return Highlighted(door.Caller(), "Alpha"); }))
+        << door.Dump();
+    door.SendCaller("\x1B");
+    ASSERT_TRUE(StillThereAfter(door, kCallerThinks)) << door.Dump();
+    door.SendCaller("\x1B[B");
+    ASSERT_TRUE(door.WaitUntil([&] { return Highlighted(door.Caller(), "Beta"); })) << door.Dump();
+    ASSERT_TRUE(door.Running()) << door.Dump();
+    if (apart) {
+      door.SendCaller("\x1B");
+      ASSERT_TRUE(StillThereAfter(door, kCallerThinks)) << door.Dump();
+      door.SendCaller("\x1B");
+    } else {
+      door.SendCaller("\x1B\x1B");
+    }
+    ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
+    EXPECT_EQ(MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=1 /F=1");
+  }
+}
 TEST(CallerKeys, OverTelnet) { VisitOver(CallerLink::Telnet); }
 TEST(CallerKeys, OverStandardInputAndOutput) { VisitOver(CallerLink::Stdio); }
 

@@ -16,6 +16,7 @@
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
 #include "e2e/fault_checks.h"
+#include "platform/posix/host_user.h"
 #include "support/process_runner.h"
 #include "support/unprivileged.h"
 
@@ -42,6 +43,9 @@ struct KindCase {
   // Empty: the door starts, and check looks at what it shows; else the start-up message.
   std::function<std::string(const Bbs&)> message;
   std::function<void(DoorSession&)> check;
+  // An optional file of the door's own: what its absence means, for the line that names
+  // it when it is there but cannot be used.
+  std::string means;
 };
 
 std::string Ra(const Bbs& b) { return b.RaDir().string() + "\\"; }
@@ -100,11 +104,12 @@ std::vector<KindCase> Cases() {
            [](const Bbs& b) { return "\xFE Error - " + Ra(b) + "MESSAGES.RA does not exist"; }, true);
 
   auto optional = [&cases](const char* name, std::function<fs::path(const Bbs&)> file,
-                           std::function<void(DoorSession&)> check) {
+                           std::function<void(DoorSession&)> check, std::string means = "") {
     KindCase c;
     c.name = name;
     c.file = std::move(file);
     c.check = std::move(check);
+    c.means = std::move(means);
     cases.push_back(c);
   };
   optional("MODEM.RA of the node", [](const Bbs& b) { return b.NodeDir() / "MODEM.RA"; },
@@ -114,28 +119,43 @@ std::vector<KindCase> Cases() {
              ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
              EXPECT_EQ(door.Caller().CellAt(4, 2).fg, 15) << "the default colours";
              EXPECT_EQ(door.Caller().CellAt(4, 2).bg, 4);
-           });
+           },
+           "the default colours");
   optional("VANTO.ANS", [](const Bbs& b) { return b.HomeDir() / "VANTO.ANS"; },
            [](DoorSession& door) {
              ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
              EXPECT_FALSE(door.Caller().Contains("BACKDROP"));
-           });
+           },
+           "no backdrop");
   optional("VANTO.IDX", [](const Bbs& b) { return b.HomeDir() / "VANTO.IDX"; },
-           [](DoorSession& door) { ShowsTheStatisticsLine(door, false); });
+           [](DoorSession& door) { ShowsTheStatisticsLine(door, false); }, "no statistics line");
   optional("DESCRIPT\\FG1.TXT", [](const Bbs& b) { return b.HomeDir() / "DESCRIPT" / "FG1.TXT"; },
            [](DoorSession& door) {
              ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
              door.WaitUntil([] { return false; }, milliseconds{300});
              EXPECT_FALSE(door.Caller().Contains("Everything new"));
-           });
+           },
+           "a blank panel");
   return cases;
 }
 
+// What standard error says of the case's file at path, after any start-up message.
+using Detail = std::function<std::string(const KindCase&, const Bbs&, const fs::path&)>;
+
+// The line that names an optional file that is there but cannot be used.
+std::string TakenAsAbsent(const KindCase& c, const std::string& why) {
+  return "vanto: " + why + "; the door takes it as absent: " + c.means + "\n";
+}
+// The line for the node's MODEM.RA, looked for first.
+std::string NodeModemMissing(const Bbs& b) {
+  return "vanto: looked for MODEM.RA as " + (b.NodeDir() / "MODEM.RA").string() +
+         ": No such file or directory\n";
+}
+
 // The door with the case's file replaced by make(path); the outcome as the case says,
-// and after a start-up message the line that detail makes of the file's path.
+// and standard error as detail says.
 void RunCase(const KindCase& c, const std::function<void(const fs::path&)>& make,
-             const std::function<void(Bbs&, SessionOptions&)>& prepare = nullptr,
-             const std::function<std::string(const fs::path&)>& detail = nullptr) {
+             const std::function<void(Bbs&, SessionOptions&)>& prepare, const Detail& detail) {
   E2eBbs fixture;
   Installation(fixture.bbs);
   const fs::path path = c.file ? c.file(fixture.bbs) : fs::path();
@@ -150,12 +170,12 @@ void RunCase(const KindCase& c, const std::function<void(const fs::path&)>& make
   DoorSession door(fixture.bbs, options);
   if (c.message) {
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)) + (detail ? detail(path) : ""));
+    EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)) + detail(c, fixture.bbs, path));
   } else {
     c.check(door);
     door.SendCaller("\x1B\x1B");
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_EQ(door.Stderr(), "");
+    EXPECT_EQ(door.Stderr(), detail(c, fixture.bbs, path));
   }
   if (fs::is_regular_file(fixture.bbs.NodeMenu())) {
     EXPECT_EQ(ClassifyMenu(menu_before, testing::ReadBytes(fixture.bbs.NodeMenu()),
@@ -184,10 +204,21 @@ TEST(FaultFileKinds, TheInstallationShowsEveryOptionalFile) {
 TEST(FaultFileKinds, ADirectoryInPlaceOfAFileCountsAsAbsent) {
   RunSideBySide(Cases(), [](const KindCase& c) {
     SCOPED_TRACE(c.name);
-    RunCase(c, [](const fs::path& path) {
-      fs::remove(path);
-      fs::create_directories(path / "INSIDE");
-    });
+    RunCase(
+        c,
+        [](const fs::path& path) {
+          fs::remove(path);
+          fs::create_directories(path / "INSIDE");
+        },
+        nullptr,
+        // Where the door looked in one place it says so; an optional file is named.
+        [](const KindCase& k, const Bbs& b, const fs::path& path) -> std::string {
+          const std::string directory = path.string() + ": Is a directory";
+          if (k.name == "CONFIG.RA") return "vanto: " + directory + "\n";
+          if (k.name == "MODEM.RA") return NodeModemMissing(b) + "vanto: " + directory + "\n";
+          if (k.name == "EXITINFO.BBS") return "vanto: looked for EXITINFO.BBS as " + directory + "\n";
+          return k.means.empty() ? "" : TakenAsAbsent(k, directory);
+        });
   });
 }
 
@@ -238,7 +269,7 @@ void RunEnding(const EndingCase& c, const std::function<void(const fs::path&)>& 
       door.SendCaller("\x1B\x1B");
       status = door.WaitExit(milliseconds{3000});
       EXPECT_EQ(door.Stderr(),
-                c.ends == Ends::FatalAtHandBack ? Utf8Line(c.message(fixture.bbs)) : notice);
+                c.ends == Ends::FatalAtHandBack ? Utf8Line(c.message(fixture.bbs)) + notice : notice);
       break;
     case Ends::Local:
       EXPECT_TRUE(door.WaitFor(Side::Sysop, "Uploads", milliseconds{5000})) << door.Dump();
@@ -291,10 +322,27 @@ std::function<std::string(const Bbs&)> PastLimit(const char* name, int values) {
            "a device, a pipe or another file?\n";
   };
 }
+// The line for a device or a pipe in the place of an optional door file.
+std::function<std::string(const Bbs&)> NotAFile(std::string name, std::string means) {
+  return [name, means](const Bbs& b) {
+    return "vanto: " + Home(b) + name + " is a device or a pipe, not a file; the door takes it "
+           "as absent: " + means + "\n";
+  };
+}
+// FILES.RA without records, against the index's one.
+std::string IndexDoesNotMatch(const Bbs& b) {
+  return "vanto: " + Home(b) + "VANTO.IDX holds 1 record and FILES.RA 0 records: the door uses it "
+         "only when they match, so no statistics line (run vantoidx)\n";
+}
 std::string MenuNameMissing(const Bbs& b) { return "\xFE Error - " + Menus(b) + ".MNU does not exist"; }
 std::string RootNodeMenuMissing(const Bbs&) { return "\xFE Error - \\VANTO-1.MNU does not exist"; }
 std::string NodeMenuFatal(const Bbs& b) {
   return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU";
+}
+// Why the hand-back could not replace it.
+std::string NodeMenuNotAFile(const Bbs& b) {
+  return "vanto: the hand-back cannot replace " + b.NodeMenu().string() + " as user " +
+         EffectiveUserName() + " (not a regular file): the caller's choice is lost\n";
 }
 
 // A FIFO in the place of a file holds no bytes the door could wait for: each reads as an
@@ -307,14 +355,18 @@ TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
       {"EXITINFO.BBS", InNode("EXITINFO.BBS"), Ends::FatalAtStart,
        Fixed("\xFE Error - File error 100 on EXITINFO.BBS"), 100},
       {"VANTO.CFG", InHome("VANTO.CFG"), Ends::Message, MenuNameMissing, 0, EmptyCfgNotice},
-      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5, NodeMenuNotAFile},
       {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
       {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
-      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
-      {"VANTO.COL", InHome("VANTO.COL"), Ends::Started, nullptr},
-      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr},
-      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
-      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr, 0, IndexDoesNotMatch},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::Started, nullptr, 0,
+       NotAFile("VANTO.COL", "the default colours")},
+      {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr, 0,
+       NotAFile("VANTO.ANS", "no backdrop")},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr, 0,
+       NotAFile("VANTO.IDX", "no statistics line")},
+      {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr, 0,
+       NotAFile("DESCRIPT/FG1.TXT", "a blank panel")},
   };
   RunSideBySide(cases, [](const EndingCase& c) {
     SCOPED_TRACE(c.name);
@@ -326,9 +378,10 @@ TEST(FaultFileKinds, AFifoInPlaceOfAFileReadsAsEmptyAndNeverBlocks) {
 }
 
 // A device that never ends (/dev/zero) in the place of each file: the record files are
-// fixed records or counted from a size, which a device has not; the door's own files are
-// read within a bound that no real one reaches. A settings file past it is read error
-// 100, a backdrop or a description is cut there; standard error says which.
+// fixed records or counted from a size, which a device has not; the door's own optional
+// files are no files at all and count as absent, named, so a backdrop of zeros never
+// streams to the caller; VANTO.CFG is read within a bound that no real one reaches, and
+// past it is read error 100.
 TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
   const std::vector<EndingCase> cases = {
       // Zeros for a menu directory: the root.
@@ -340,33 +393,20 @@ TEST(FaultFileKinds, ADeviceThatNeverEndsIsReadWithinABound) {
       {"VANTO.CFG", InHome("VANTO.CFG"), Ends::FatalAtStart,
        [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.CFG"; }, 100,
        PastLimit("VANTO.CFG", 14)},
-      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5},
+      {"VANTO-1.MNU", NodeMenuOf, Ends::FatalAtHandBack, NodeMenuFatal, 5, NodeMenuNotAFile},
       {"FILEMENU.MNU", InMenus("FILEMENU.MNU"), Ends::Started, nullptr},
       {"FGROUPS.RA", InRa("FGROUPS.RA"), Ends::Started, nullptr},
-      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr},
-      {"VANTO.COL", InHome("VANTO.COL"), Ends::FatalAtStart,
-       [](const Bbs& b) { return "\xFE Error - File error 100 on " + Home(b) + "VANTO.COL"; }, 100,
-       PastLimit("VANTO.COL", 16)},
+      {"FILES.RA", InRa("FILES.RA"), Ends::Started, nullptr, 0, IndexDoesNotMatch},
+      {"VANTO.COL", InHome("VANTO.COL"), Ends::Started, nullptr, 0,
+       NotAFile("VANTO.COL", "the default colours")},
       {"VANTO.ANS", InHome("VANTO.ANS"), Ends::Started, nullptr, 0,
-       [](const Bbs& b) {
-         return "vanto: " + Home(b) + "VANTO.ANS: cut at 8388608 bytes, more than any ANSI "
-                "backdrop holds: is it a device, a pipe or another file?\n";
-       },
-       "FILEMENU /FG=1 /F=1",
-       [](DoorSession& door) {
-         // The zeros are blanks on the screen: the caller gets the screen alone, and
-         // never a NUL.
-         EXPECT_LT(door.RawBytesReceived().size(), size_t{16384});
-         EXPECT_EQ(door.RawBytesReceived().find('\0'), std::string::npos);
-       }},
-      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr},
-      // Said once, though the group pane reads the file again each time it has the focus.
+       NotAFile("VANTO.ANS", "no backdrop"), "FILEMENU /FG=1 /F=1",
+       [](DoorSession& door) { EXPECT_LT(door.RawBytesReceived().size(), size_t{16384}); }},
+      {"VANTO.IDX", InHome("VANTO.IDX"), Ends::Started, nullptr, 0,
+       NotAFile("VANTO.IDX", "no statistics line")},
+      // Said once, though the group pane tests the file again each time it has the focus.
       {"DESCRIPT\\FG1.TXT", InHome("DESCRIPT/FG1.TXT"), Ends::Started, nullptr, 0,
-       [](const Bbs& b) {
-         return "vanto: " + Home(b) + "DESCRIPT\\FG1.TXT: cut at 65536 bytes before its five lines "
-                "ended: is it a device, a pipe or another file?\n";
-       },
-       "FILEMENU /FG=1 /F=1",
+       NotAFile("DESCRIPT/FG1.TXT", "a blank panel"), "FILEMENU /FG=1 /F=1",
        [](DoorSession& door) {
          door.SendCaller("\x1B[C\x1B[D\x1B[C\x1B[D");
          door.WaitUntil([] { return false; }, milliseconds{300});
@@ -439,10 +479,13 @@ TEST(FaultFileKinds, AFileAnotherUserMayNotOpenCountsAsAbsent) {
           fs::permissions(path, fs::perms::owner_write);
         },
         AsNobody,
-        [](const fs::path& path) {
-          return "vanto: " + path.string() +
-                 " is there, but vanto opens it for writing as well, as user " +
-                 testing::NobodyName() + ": Permission denied\n";
+        [](const KindCase& k, const Bbs& b, const fs::path& path) -> std::string {
+          if (path.empty() || k.name == "MODEM.RA of the node") return "";
+          const std::string refused = path.string() +
+                                      " is there, but vanto opens it for writing as well, as "
+                                      "user " + testing::NobodyName() + ": Permission denied";
+          if (!k.means.empty()) return TakenAsAbsent(k, refused);
+          return (k.name == "MODEM.RA" ? NodeModemMissing(b) : "") + "vanto: " + refused + "\n";
         });
   });
 }

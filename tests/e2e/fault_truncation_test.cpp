@@ -12,6 +12,7 @@
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
 #include "e2e/fault_checks.h"
+#include "records/ra_records.h"
 
 namespace vanto::e2e {
 namespace {
@@ -220,6 +221,19 @@ std::vector<CutCase> Cases() {
   return cases;
 }
 
+// In file mode an index whose record count differs from FILES.RA's is named.
+std::string IndexNotice(const testing::RaInstallation& bbs, bool messages) {
+  const fs::path index = bbs.HomeDir() / "VANTO.IDX";
+  if (messages || !fs::exists(index)) return "";
+  const uintmax_t records = fs::file_size(index) / 8;
+  const uintmax_t areas = fs::file_size(bbs.RaDir() / "FILES.RA") / kFileAreaRecordSize;
+  if (records == areas) return "";
+  auto counted = [](uintmax_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); };
+  return "vanto: " + index.string() + " holds " + counted(records) + " and FILES.RA " +
+         counted(areas) + ": the door uses it only when they match, so no statistics line (run "
+         "vantoidx)\n";
+}
+
 TEST(FaultTruncation, EachCutFileEndsInItsOwnOutcome) {
   RunSideBySide(Cases(), [](const CutCase& c) {
     SCOPED_TRACE(c.name);
@@ -260,7 +274,7 @@ TEST(FaultTruncation, EachCutFileEndsInItsOwnOutcome) {
             door.SendCaller("\x1B\x1B");
           }
           EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
-          EXPECT_EQ(door.Stderr(), c.notice);
+          EXPECT_EQ(door.Stderr(), c.notice + IndexNotice(fixture.bbs, c.messages));
           break;
         }
         case Ends::Message:

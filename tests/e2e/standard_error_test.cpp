@@ -74,8 +74,9 @@ TEST(StandardError, ACallerOnStandardIoSeesNoLineOfTheLocalConsole) {
   door.WaitUntil([] { return false; }, milliseconds{200});
   EXPECT_EQ(door.RawBytesReceived(), "");
   EXPECT_EQ(door.Stderr(), Utf8Line("\xFE Error - C:\\RA\\CONFIG.RA does not exists") +
-                               "vanto: C:\\RA\\CONFIG.RA is " +
-                               (fixture.temp.path() / "RA" / "CONFIG.RA").string() + " here\n");
+                               "vanto: looked for C:\\RA\\CONFIG.RA as " +
+                               (fixture.temp.path() / "RA" / "CONFIG.RA").string() +
+                               ": No such file or directory\n");
 }
 
 // Any VANTO_PORT<n> that names stdio makes the console headless, even in a local run

@@ -24,6 +24,8 @@ using namespace std::string_literals;
 
 const std::string kRaMissing = "\xFE Fehler - Die RA-Environment-Variable muss gesetzt sein";
 const std::string kFileBaseMissing = "\xFE Fehler - Die Filebase konnte nicht gefunden werden";
+const std::string kRaWhy =
+    "vantoidx: RA is not set: it names RA's system directory, which holds CONFIG.RA";
 const std::string kHeader =
     " Area       -              - Gesamt -           Bytes in       Files";
 const Bytes kOldIndex = {'o', 'l', 'd', ' ', 'i', 'n', 'd', 'e', 'x', 0, 0xFF};
@@ -260,18 +262,26 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
     bool remove_first_header;
     int row;
     std::string message;
+    int status;       // 1, or the DOS error of the open that failed
+    std::string why;  // the line after the message, <ra> for the installation's RA directory
   };
+  const std::string not_there = ": No such file or directory";
   const std::vector<Case> cases = {
-      {"RA unset", std::nullopt, true, false, false, 2, kRaMissing},
-      {"RA empty", "", false, false, false, 2, kRaMissing},
+      {"RA unset", std::nullopt, true, false, false, 2, kRaMissing, 1, kRaWhy},
+      {"RA empty", "", false, false, false, 2, kRaMissing, 1, kRaWhy},
       {"no CONFIG.RA in RA", "/nonexistent/ra", false, false, false, 3,
-       "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht"},
+       "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht", 3,
+       "vantoidx: /nonexistent/ra/CONFIG.RA" + not_there},
       {"RA ends in a backslash already", "/nonexistent/ra\\", false, false, false, 3,
-       "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht"},
+       "\xFE Fehler - /nonexistent/ra\\CONFIG.RA existiert nicht", 3,
+       "vantoidx: /nonexistent/ra/CONFIG.RA" + not_there},
       {"RA ends in a slash", "/nonexistent/ra/", false, false, false, 3,
-       "\xFE Fehler - /nonexistent/ra/CONFIG.RA existiert nicht"},
-      {"CONFIG.RA removed", std::nullopt, false, true, false, 3, ""},
-      {"no first header file", std::nullopt, false, false, true, 4, kFileBaseMissing},
+       "\xFE Fehler - /nonexistent/ra/CONFIG.RA existiert nicht", 3,
+       "vantoidx: /nonexistent/ra/CONFIG.RA" + not_there},
+      {"CONFIG.RA removed", std::nullopt, false, true, false, 3, "", 2,
+       "vantoidx: <ra>/CONFIG.RA" + not_there},
+      {"no first header file", std::nullopt, false, false, true, 4, kFileBaseMissing, 2,
+       "vantoidx: looked for <ra>/FDB/\\HDR\\FDB1.HDR as <ra>/FDB/HDR/FDB1.HDR" + not_there},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,10 +296,15 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
                           : c.message;
     WriteBytes(f.IndexPath(), kOldIndex);
 
-    EXPECT_EQ(f.Run(), 0);
+    EXPECT_EQ(f.Run(), c.status);
     EXPECT_EQ(ReadBytes(f.IndexPath()), kOldIndex);
     const auto& p = f.platform;
     EXPECT_EQ(p.messages, std::vector<std::string>{message});
+    std::string why = c.why;
+    for (size_t at; (at = why.find("<ra>")) != std::string::npos;) {
+      why.replace(at, 4, f.ra.RaDir().string());
+    }
+    EXPECT_EQ(p.standard_error, std::vector<std::string>{why});
     EXPECT_EQ(p.Row(6).substr(0, std::min<size_t>(message.size(), 80)),
               message.substr(0, std::min<size_t>(message.size(), 80)));
     EXPECT_EQ(f.Cell(3, c.row).character, 'X');
@@ -328,7 +343,7 @@ TEST(IndexerChecks, FileBasePathGetsItsBackslashWithinSixtyCharacters) {
     SCOPED_TRACE(c.name);
     IndexerFixture f;
     WriteBytes(f.ra.RaDir() / "CONFIG.RA", c.config);
-    EXPECT_EQ(f.Run(), 0);
+    EXPECT_NE(f.Run(), 0);
     ASSERT_FALSE(f.platform.opened.empty());
     EXPECT_EQ(f.platform.opened.back(), c.first_header);
     EXPECT_EQ(f.platform.messages, std::vector<std::string>{kFileBaseMissing});
@@ -342,10 +357,13 @@ TEST(IndexerErrors, AFileErrorMidWalkEndsWithItsNumberAndKeepsTheOldIndex) {
     bool shrink;
     int replace_error;
     int status;
+    std::string why;  // after "vantoidx: <the file's full host path>: "
   };
   const std::vector<Case> cases = {
-      {"a header file shrinks under the walk", true, 0, dos::kReadError},
-      {"the index cannot be replaced", false, dos::kWriteError, dos::kWriteError},
+      {"a header file shrinks under the walk", true, 0, dos::kReadError,
+       "read error (DOS error 100), as user bbs"},
+      {"the index cannot be replaced", false, dos::kWriteError, dos::kWriteError,
+       "write error (DOS error 101), as user bbs"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -364,6 +382,9 @@ TEST(IndexerErrors, AFileErrorMidWalkEndsWithItsNumberAndKeepsTheOldIndex) {
     EXPECT_EQ(f.platform.Row(8).substr(0, report.size()), report);
     EXPECT_EQ(f.platform.Row(6).substr(0, 5), " Area");
     EXPECT_EQ(f.platform.cursor_shape, 0x0607);
+    const fs::path file = c.shrink ? f.ra.FileBaseDir() / "HDR" / "FDB2.HDR" : fs::path(f.IndexPath());
+    EXPECT_EQ(f.platform.standard_error,
+              std::vector<std::string>{"vantoidx: " + file.string() + ": " + c.why});
   }
 }
 

@@ -1,6 +1,7 @@
 // The console socket: made safely and only for the door's user, one client at a time,
 // the picture and the keys both ways, and never a wait on a client.
 #include "platform/posix/console_server.h"
+#include "platform/posix/host_user.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -259,6 +260,8 @@ TEST(ConsoleServer, AnotherUsersClientIsTurnedAway) {
   std::string error;
   auto server = ConsoleServer::Listen(path, error);
   ASSERT_TRUE(server) << error;
+  std::vector<std::string> notes;
+  server->SetRefusalNote([&notes](std::string_view line) { notes.emplace_back(line); });
   // Opened up for the test, so only the credentials check stands in the way.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
@@ -270,8 +273,13 @@ TEST(ConsoleServer, AnotherUsersClientIsTurnedAway) {
     if (other.fd < 0) _exit(4);
     pollfd ready{other.fd, POLLIN, 0};
     if (poll(&ready, 1, 5000) != 1) _exit(5);
-    char byte;
-    _exit(recv(other.fd, &byte, 1, 0) == 0 ? 0 : 6);  // closed, nothing sent
+    // One line that says why, then the end.
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = recv(other.fd, buffer, sizeof buffer, 0)) > 0;) {
+      said.append(buffer, static_cast<size_t>(got));
+    }
+    _exit(said == "vanto: this console is user root's: only root may attach\r\n" ? 0 : 6);
   }
   int status = -1;
   const Clock::time_point deadline = Clock::now() + milliseconds{5000};
@@ -282,6 +290,10 @@ TEST(ConsoleServer, AnotherUsersClientIsTurnedAway) {
   }
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(notes, std::vector<std::string>{"vanto: turned away a console client on " +
+                                            path.string() + ": it runs as user " +
+                                            UserName(65534) + ", and only the door's user, root, "
+                                            "may attach"});
 }
 
 }  // namespace

@@ -211,6 +211,35 @@ TEST_F(DosFileSystemTest, NulAndConDevices) {
   EXPECT_EQ(files.Open("C:\\NODIR\\NUL", OpenMode::ReadWrite, handle), 3);
 }
 
+// IOCTL 4400h: a file is a file; NUL, CON and whatever on the host is not a regular
+// file (a device, a FIFO, through a symbolic link too) answer as a character device.
+TEST_F(DosFileSystemTest, DeviceInformationTellsAFileFromADevice) {
+  tree.WriteFile("VANTO.ANS", "picture");
+  ASSERT_EQ(mkfifo(tree.Path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", tree.Path("zero.ans").c_str()), 0);
+  const struct {
+    std::string path;
+    uint16_t info;
+  } cases[] = {
+      {"C:\\VANTO.ANS", 0},
+      {"C:\\NUL", 0x84},
+      {"C:\\CON", 0x83},
+      {"C:\\FIFO", 0x80},
+      {"C:\\ZERO.ANS", 0x80},
+      {"/dev/null", 0x80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    DosHandle handle = -1;
+    ASSERT_EQ(files.Open(c.path, OpenMode::ReadOnly, handle), 0);
+    uint16_t info = 0xFFFF;
+    EXPECT_EQ(files.DeviceInfo(handle, info), 0);
+    EXPECT_EQ(info, c.info);
+    EXPECT_EQ(files.Close(handle), 0);
+    EXPECT_EQ(files.DeviceInfo(handle, info), dos::kInvalidHandle);
+  }
+}
+
 TEST_F(DosFileSystemTest, HostReadAndWriteErrors) {
   // Page zero is never mapped, so reading the process's memory there fails with EIO.
   DosHandle handle = -1;

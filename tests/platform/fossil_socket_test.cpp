@@ -193,6 +193,28 @@ TEST(FossilDriver, BlockTakesWhatFitsAndSendCharWaitsForRoom) {
   EXPECT_TRUE(got == sent);
 }
 
+// Transmit-empty means the line has carried it all: bytes the socket holds for a caller
+// who has not read them yet count, and while they wait a wait is given a deadline by
+// which they should be out.
+TEST(FossilDriver, TransmitEmptyWaitsUntilTheCallerHasTheBytes) {
+  SocketLink link;
+  FossilDriver driver(MapLookup({{"VANTO_PORT0", link.Fd()}}));
+  ASSERT_EQ(Init(driver).ax, 0x1954);
+  std::chrono::milliseconds deadline{};
+  EXPECT_TRUE(Status(driver) & 0x4000);
+  EXPECT_FALSE(driver.CheckDeadline(deadline));
+  const std::string frame = Pattern(300);
+  ASSERT_EQ(SendBlock(driver, frame), frame.size());
+  driver.FlushPending();
+  EXPECT_EQ(Status(driver) & 0x6000, 0x2000);  // room, but not yet carried
+  ASSERT_TRUE(driver.CheckDeadline(deadline));
+  EXPECT_GE(deadline.count(), 5);
+  EXPECT_LE(deadline.count(), 500);
+  EXPECT_EQ(ReadPeer(link.caller, frame.size(), 2s), frame);
+  EXPECT_TRUE(Status(driver) & 0x4000);
+  EXPECT_FALSE(driver.CheckDeadline(deadline));
+}
+
 TEST(FossilDriver, CallerWhoHangsUpIsALostCarrierAndSendsAreDropped) {
   for (bool unread_output : {false, true}) {
     SCOPED_TRACE(unread_output);

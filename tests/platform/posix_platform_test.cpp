@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fossil_test_peer.h"
 #include "platform/program_exit.h"
 
 namespace vanto::testing {
@@ -186,6 +187,54 @@ TEST_F(PosixPlatformTest, HangUpDropsTheCarrierWhileTheFossilIsOpen) {
   platform.reset();
   unsetenv("VANTO_PORT0");
   close(pair[1]);
+}
+
+// A wait of the BIOS (the intro's steps, the pause after a lost carrier) keeps the
+// line going: bytes that did not fit go out as the caller reads, and a caller who hangs
+// up during it is seen; the wait keeps its length.
+TEST_F(PosixPlatformTest, ABiosWaitKeepsTheLineGoing) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  int small = 4096;
+  setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  setenv("VANTO_PORT0", ("fd:" + std::to_string(pair[0])).c_str(), 1);
+  auto platform = Make(true);
+  FossilRegisters init;
+  init.ax = 0x0400;
+  platform->FossilInterrupt(init);
+  ASSERT_EQ(init.ax, 0x1954);
+  FossilRegisters status;
+  status.ax = 0x0300;
+  platform->FossilInterrupt(status);
+  ASSERT_NE(status.ax & 0x0080, 0);
+  const std::string block(4000, 'x');
+  size_t queued = 0;
+  for (int i = 0; i < 8; ++i) {
+    FossilRegisters send;
+    send.ax = 0x1900;
+    send.cx = static_cast<uint16_t>(block.size());
+    send.es_di = reinterpret_cast<const uint8_t*>(block.data());
+    platform->FossilInterrupt(send);
+    queued += send.ax;
+  }
+  ASSERT_GT(queued, 3 * block.size());
+  std::string got;
+  std::thread caller([&] {
+    got = ReadPeer(pair[1], queued, milliseconds{2000});
+    close(pair[1]);
+  });
+  platform->BiosWait(500'000);
+  caller.join();
+  EXPECT_EQ(got.size(), queued);
+  const auto start = steady_clock::now();
+  platform->BiosWait(100'000);
+  EXPECT_GE(steady_clock::now() - start, milliseconds{100});
+  status.ax = 0x0300;
+  platform->FossilInterrupt(status);
+  EXPECT_EQ(status.ax & 0x0080, 0);
+  platform.reset();
+  unsetenv("VANTO_PORT0");
 }
 
 }  // namespace

@@ -27,6 +27,19 @@ std::string Menus(DoorRun& r) { return r.bbs.MenuDir().string() + "\\"; }
 std::string Home(DoorRun& r) { return r.bbs.HomeDir().string() + "/"; }
 
 void Remove(const fs::path& path) { fs::remove(path); }
+// The line after a syntax message: the value, or its absence, and the range.
+std::function<std::string(DoorRun&)> NodeLine(const std::string& value) {
+  const std::string range = "a number from 0 to 65535, decimal or \"$\" and hexadecimal digits\n";
+  return [=](DoorRun&) {
+    return value.empty() ? "vanto: no node number: the first argument is the node, " + range
+                         : "vanto: node \"" + value + "\" is not " + range;
+  };
+}
+std::string Syntax(DoorRun&) { return "\xFE Error - Syntax:  VANTO <node> [<message?>]"; }
+// The line after a message about a file looked for in one place.
+std::string NotThere(const fs::path& path) {
+  return "vanto: " + path.string() + ": No such file or directory\n";
+}
 // Why a file without write permission bits is refused: for root, whom the host lets
 // through, the read-only attribute; for any other user the host's own refusal.
 std::string ReadOnlyReason() {
@@ -46,19 +59,19 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
       {"RA empty wins over a missing argument", [](DoorRun& r) { r.environment["RA"] = ""; }, {},
        [](DoorRun&) { return std::string("\xFE Error - RA system environment variable not set."); }},
       {"CONFIG.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "CONFIG.RA"); }, {"1"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "CONFIG.RA does not exists"; }},
-      {"no argument", nullptr, {},
-       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
-      {"argument 3x", nullptr, {"3x"},
-       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
-      {"argument abc", nullptr, {"abc"},
-       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
-      {"node above 65535", nullptr, {"65536"},
-       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
-      {"negative node", nullptr, {"-1"},
-       [](DoorRun&) { return std::string("\xFE Error - Syntax:  VANTO <node> [<message?>]"); }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "CONFIG.RA does not exists"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "CONFIG.RA"); }},
+      {"no argument", nullptr, {}, Syntax, NodeLine("")},
+      {"argument 3x", nullptr, {"3x"}, Syntax, NodeLine("3x")},
+      {"argument abc", nullptr, {"abc"}, Syntax, NodeLine("abc")},
+      {"node above 65535", nullptr, {"65536"}, Syntax, NodeLine("65536")},
+      {"negative node", nullptr, {"-1"}, Syntax, NodeLine("-1")},
       {"MODEM.RA missing everywhere", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MODEM.RA"); }, {"1"},
-       [](DoorRun&) { return std::string("\xFE Error - MODEM.RA does not exist"); }},
+       [](DoorRun&) { return std::string("\xFE Error - MODEM.RA does not exist"); },
+       [](DoorRun& r) {
+         return "vanto: looked for MODEM.RA as " + (r.bbs.NodeDir() / "MODEM.RA").string() +
+                ": No such file or directory\n" + NotThere(r.bbs.RaDir() / "MODEM.RA");
+       }},
       {"no FOSSIL on port byte 2",
        [](DoorRun& r) {
          WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(2, 38400));
@@ -83,7 +96,11 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        [](DoorRun& r) {
          fs::rename(r.bbs.NodeDir() / "EXITINFO.BBS", r.bbs.RaDir() / "EXITINFO.BBS");
        },
-       {"1"}, [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); }},
+       {"1"}, [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); },
+       [](DoorRun& r) {
+         return "vanto: looked for EXITINFO.BBS as " + (r.bbs.NodeDir() / "EXITINFO.BBS").string() +
+                ": No such file or directory\n";
+       }},
       {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {"1"},
        [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; }},
       {"node menu missing", nullptr, {"7"},
@@ -134,7 +151,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"1"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
        [](DoorRun& r) {
-         return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
+         return "vanto: looked for C:\\RA\\CONFIG.RA as " + r.temp.path().string() +
+                "/RA/CONFIG.RA: No such file or directory\n";
        }},
       {"RA's directory missing on drive C: where it was looked for",
        [](DoorRun& r) {
@@ -143,7 +161,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"1"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\CONFIG.RA does not exists"); },
        [](DoorRun& r) {
-         return "vanto: C:\\RA\\CONFIG.RA is " + r.temp.path().string() + "/RA/CONFIG.RA here\n";
+         return "vanto: looked for C:\\RA\\CONFIG.RA as " + r.temp.path().string() +
+                "/RA/CONFIG.RA: No such file or directory\n";
        }},
       // A drive that no variable maps is named, with its variable.
       {"RA on a drive that is not mapped", [](DoorRun& r) { r.environment["RA"] = "C:\\RA"; }, {"1"},
@@ -181,6 +200,88 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : ""));
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// The BBS runs the node menu after the door whatever happened, so a start-up that fails
+// must not leave the previous caller's pick in it: this caller's own area as ESC ESC
+// would hand it back where EXITINFO.BBS and VANTO.CFG are read, else the old command
+// without its area switches. Record 1, the rest of the field and the file's length stay.
+TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
+  const std::string previous = "FILEMENU /FG=3 /F=42";
+  auto menu_with = [](const std::string& command) {
+    Bytes bytes = NodeMenuBytes("FILEMENU /FG=3 /F=42");
+    bytes.resize(3 * kMenuRecordSize, 0x55);  // a third record the door leaves alone
+    bytes[kMenuRecordSize + kMenuDataOffset] = static_cast<uint8_t>(command.size());
+    std::copy(command.begin(), command.end(),
+              bytes.begin() + kMenuRecordSize + kMenuDataOffset + 1);
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DoorRun&)> prepare;
+    std::vector<std::string> environment;  // NAME=value
+    std::function<std::string(DoorRun&)> message;
+    std::string command;  // record 2 afterwards
+    std::string done;     // how the line goes on after the previous pick
+    std::function<std::string(DoorRun&)> detail = nullptr;  // the line after the message
+    int status = 0;
+  };
+  const std::string stripped =
+      "\"FILEMENU\", without its area switches (this caller's own area needs EXITINFO.BBS and "
+      "VANTO.CFG)";
+  const std::vector<Case> cases = {
+      {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {},
+       [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; },
+       "FILEMENU", stripped},
+      {"EXITINFO.BBS missing", [](DoorRun& r) { Remove(r.bbs.NodeDir() / "EXITINFO.BBS"); }, {},
+       [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); }, "FILEMENU",
+       stripped, [](DoorRun& r) {
+         return "vanto: looked for EXITINFO.BBS as " + (r.bbs.NodeDir() / "EXITINFO.BBS").string() +
+                ": No such file or directory\n";
+       }},
+      {"FILES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); }, {},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\""},
+      {"FILES.RA missing, the area alone", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); },
+       {"VANTO_HANDBACK=area"},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       "FILEMENU /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /F=5\""},
+      // A fatal file error at start-up is a start-up that fails too.
+      {"VANTO.COL malformed", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.COL", "x\r\n"); },
+       {}, [](DoorRun& r) { return "\xFE Error - File error 106 on " + Home(r) + "VANTO.COL"; },
+       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\"",
+       [](DoorRun&) {
+         return std::string("vanto: VANTO.COL line 1: \"x\": the first word is not a number from 0 "
+                            "to 255\n");
+       },
+       106},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    run.bbs.caller.FileGroup = 2;
+    run.bbs.caller.FileArea = 5;
+    run.Write();
+    WriteBytes(run.bbs.NodeMenu(), menu_with(previous));
+    for (const std::string& setting : c.environment) {
+      run.environment[setting.substr(0, setting.find('='))] = setting.substr(setting.find('=') + 1);
+    }
+    const std::filesystem::path log = run.bbs.root / "calls.log";
+    run.environment["VANTO_LOG"] = log.string();
+    c.prepare(run);
+    ProcessResult result = run.Run({"1"});
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(ReadBytes(run.bbs.NodeMenu()), menu_with(c.command));
+    // The call log names what the node menu now holds.
+    const Bytes logged = ReadBytes(log);
+    EXPECT_NE(std::string(logged.begin(), logged.end()).find(" " + c.command + " "),
+              std::string::npos);
+    EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : "") +
+                              "vanto: the start-up failed, so record 2 of " +
+                              run.bbs.NodeMenu().string() + " no longer names the previous pick, \"" +
+                              previous + "\", but " + c.done + "\n");
   }
 }
 

@@ -49,6 +49,7 @@ TEST(StandardOptions, HelpPrintsTheUsageAndVersionTheVersionOnStandardOutput) {
 // and the indexer, which reads no arguments, stay as they were.
 TEST(StandardOptions, OtherCommandLinesKeepWhatTheyDo) {
   const std::string syntax = Utf8Message("\xFE Error - Syntax:  VANTO <node> [<message?>]");
+  const std::string range = "\" is not a number from 0 to 65535, decimal or \"$\" and hexadecimal digits\n";
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--help", "M"}, {"-h"}, {"--version", "1"}}) {
     SCOPED_TRACE(arguments[0]);
@@ -57,13 +58,13 @@ TEST(StandardOptions, OtherCommandLinesKeepWhatTheyDo) {
     const ProcessResult result = run.Run(arguments);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, syntax);
+    EXPECT_EQ(result.err, syntax + "vanto: node \"" + arguments[0] + range);
   }
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"--help", "x"}, {"-V"}}) {
     SCOPED_TRACE(arguments[0]);
     const ProcessResult indexer = RunProgram("vantoidx", arguments);  // RA is not set
-    EXPECT_EQ(indexer.status, 0);
+    EXPECT_EQ(indexer.status, 1);
     EXPECT_NE(indexer.err.find("Die RA-Environment-Variable muss gesetzt sein"), std::string::npos)
         << indexer.err;
   }

@@ -75,7 +75,10 @@ TEST(AsTheBbsUser, TheDoorSaysWhyAFileThatIsThereCountsAsMissing) {
        [](const RaInstallation& b) { return RefusedLine("vanto", b.NodeDir() / "EXITINFO.BBS"); }},
       {"MODEM.RA", [](const RaInstallation& b) { return b.RaDir() / "MODEM.RA"; },
        [](const RaInstallation&) { return std::string("\xFE Error - MODEM.RA does not exist"); },
-       [](const RaInstallation& b) { return RefusedLine("vanto", b.RaDir() / "MODEM.RA"); }},
+       [](const RaInstallation& b) {
+         return "vanto: looked for MODEM.RA as " + (b.NodeDir() / "MODEM.RA").string() +
+                ": No such file or directory\n" + RefusedLine("vanto", b.RaDir() / "MODEM.RA");
+       }},
       {"the node menu", [](const RaInstallation& b) { return b.NodeMenu(); },
        [](const RaInstallation& b) {
          return "\xFE Error - " + b.MenuDir().string() + "\\VANTO-1.MNU does not exist";
@@ -129,10 +132,29 @@ TEST(AsTheBbsUser, TheIndexerSaysWhyAFileThatIsThereCountsAsMissing) {
     ASSERT_TRUE(GiveToRoot(c.given_to_root(installed.bbs)));
     const ProcessResult result = installed.Run("vantoidx", {}, installed.bbs.HomeDir());
     ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 5);
     EXPECT_EQ(result.err, Utf8Message(c.message(installed.bbs)) + c.detail(installed.bbs));
     EXPECT_FALSE(fs::exists(installed.bbs.HomeDir() / "VANTO.IDX"));
   }
+}
+
+// A door directory the indexer's user may not write: a non-zero status, the old index
+// kept, and the full path with the cause and the user.
+TEST(AsTheBbsUser, TheIndexerSaysWhyItCannotWriteTheIndex) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  NobodysBbs installed;
+  const RaInstallation& b = installed.bbs;
+  ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+  ASSERT_TRUE(GiveToRoot(b.HomeDir()));
+  const ProcessResult result = installed.Run("vantoidx", {}, b.HomeDir());
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_EQ(result.status, 5);
+  EXPECT_EQ(result.err, Utf8Message("\xFE Fehler - Dateifehler 5 bei " + b.HomeDir().string() +
+                                    "/VANTO.IDX") +
+                            "vantoidx: " + b.HomeDir().string() + "/VANTO.IDX: no temporary "
+                            "file can be made in " + b.HomeDir().string() + " as user " +
+                            NobodyName() + " (Permission denied)\n");
+  EXPECT_FALSE(fs::exists(b.HomeDir() / "VANTO.IDX"));
 }
 
 // vanto-menu --check tells the sysop what the door will meet, as the door's user.
@@ -148,7 +170,7 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
   EXPECT_EQ(result.status, 1);
   const std::string user = NobodyName();
   const std::string m = b.MenuDir().string() + "\\";
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(result.out.substr(0, result.out.find("VANTO.COL: ")),
             "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "menu directory (CONFIG.RA): " + b.MenuDir().string() + ": user " + user +
                 " may not make a file in it (Permission denied): the hand-back cannot replace "

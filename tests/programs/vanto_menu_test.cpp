@@ -13,6 +13,8 @@
 
 #include "platform/posix/host_user.h"
 #include "records/menu_records.h"
+#include "setup/menu_program.h"
+#include "support/fake_platform.h"
 #include "support/process_runner.h"
 #include "support/ra_writer.h"
 
@@ -48,6 +50,8 @@ struct MenuRun {
 };
 
 Bytes NodeMenu(const std::string& back_menu) { return NodeMenuRecords(back_menu); }
+// The check's lines of the menus, before those of the door's own files.
+std::string MenuLines(const std::string& out) { return out.substr(0, out.find("VANTO.COL: ")); }
 
 TEST(VantoMenu, WritesEachNodeOfARangeIntoTheMenuDirectory) {
   MenuRun run;
@@ -94,8 +98,23 @@ TEST(VantoMenu, AnExistingMenuIsKeptUnlessForced) {
                             "node 3: wrote " + run.Menus() + "VANTO-3.MNU\n");
   EXPECT_EQ(result.err, "vanto-menu: node 2: " + run.Menus() + "VANTO-2.MNU (" +
                             (run.bbs.MenuDir() / "vanto-2.mnu").string() +
-                            ") exists; left as it is (--force replaces it)\n");
+                            ") exists but record 2 does not run by itself (its hot key is not "
+                            "the one byte 01h, Ctrl-A); record 2: type 85, data \"" +
+                            std::string(85, 'U') + "\"; left as it is (--force replaces it)\n");
   EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "vanto-2.mnu"), old_menu);
+
+  // Run again, as a set-up script is: the menus the door can use are kept, the second
+  // record the door rewrote included, and that is no failure.
+  Bytes handed_back = NodeMenu("FILEMENU /FG=1 /F=5");
+  WriteBytes(run.bbs.MenuDir() / "VANTO-3.MNU", handed_back);
+  result = run.Run({"1", "3"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "node 1: kept " + run.Menus() + "VANTO-1.MNU, ready for the door "
+                            "(--force replaces it)\n" +
+                            "node 3: kept " + run.Menus() + "VANTO-3.MNU, ready for the door "
+                            "(--force replaces it)\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadBytes(run.bbs.MenuDir() / "VANTO-3.MNU"), handed_back);
 
   result = run.Run({"--force", "2"});
   EXPECT_EQ(result.status, 0) << result.err;
@@ -117,7 +136,10 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
          return std::string("RA is not set: it names RA's system directory, as for the door");
        }},
       {"CONFIG.RA missing", [](MenuRun& r) { fs::remove(r.bbs.RaDir() / "CONFIG.RA"); },
-       [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist"; }},
+       [](MenuRun& r) {
+         return r.bbs.RaDir().string() + "\\CONFIG.RA does not exist\nvanto-menu: " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + ": No such file or directory";
+       }},
       {"CONFIG.RA names no menu directory",
        [](MenuRun& r) { WriteBytes(r.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("", "")); },
        [](MenuRun& r) { return r.bbs.RaDir().string() + "\\CONFIG.RA names no menu directory"; }},
@@ -145,8 +167,8 @@ TEST(VantoMenu, ProblemsThatLeaveNothingWritten) {
          r.environment["VANTO_DRIVE_C"] = r.temp.path().string();
        },
        [](MenuRun& r) {
-         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: C:\\RA\\CONFIG.RA is " +
-                (r.bbs.RaDir() / "CONFIG.RA").string() + " here";
+         return "C:\\RA\\CONFIG.RA does not exist\nvanto-menu: looked for C:\\RA\\CONFIG.RA as " +
+                (r.bbs.RaDir() / "CONFIG.RA").string() + ": No such file or directory";
        }},
       // Every node fails alike: the reason is said once.
       {"a menu directory on a drive that is not mapped",
@@ -222,7 +244,7 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
   ProcessResult result = run.Run({"--check", "1-5", "--door", run.Door()});
   EXPECT_EQ(result.status, 1);
   const std::string m = run.Menus();
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(MenuLines(result.out),
             "node 1: " + m + "VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "VANTO-2.MNU: missing\n"
             "node 3: " + m + "VANTO-3.MNU: 500 bytes: fewer than the two records (928 bytes) "
@@ -235,6 +257,7 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             "): the door opens it for writing as well and counts it as missing\n"
             "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
             ": ok, the hand-back can replace a node menu whole\n"
+            "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
             "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
@@ -287,7 +310,7 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
       "directory it starts in, so run vanto-menu there; from here it is ";
   ProcessResult result = run.Run({"--check", "1", "--door", run.Door()});
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+  EXPECT_EQ(result.out.substr(0, result.out.find("VANTO.CFG: ")),
             "node 1: RA\\MENUS\\VANTO-1.MNU: ok, record 2: type 1 (goto menu), data \"MAIN\"\n" +
                 relative + (run.temp.path() / "RA" / "MENUS").string() + "\n" +
                 "menu directory (CONFIG.RA): RA\\MENUS: ok, the hand-back can replace a node "
@@ -296,7 +319,7 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
   // From the node directory, where the door starts, there is no such directory.
   result = run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(), run.bbs.NodeDir());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out.substr(0, result.out.find("file menu")),
+  EXPECT_EQ(result.out.substr(0, result.out.find("VANTO.CFG: ")),
             "node 1: RA\\MENUS\\VANTO-1.MNU: missing\n" + relative +
                 (run.bbs.NodeDir() / "RA" / "MENUS").string() + "\n" +
                 "menu directory (CONFIG.RA): RA\\MENUS: missing\n");
@@ -304,13 +327,124 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
   WriteBytes(run.bbs.RaDir() / "CONFIG.RA", EncodeSystemConfig("D:\\MENUS", ""));
   result = run.Run({"--check", "1", "--door", run.Door()});
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(MenuLines(result.out),
             "node 1: D:\\MENUS\\VANTO-1.MNU: missing\n"
             "menu directory (CONFIG.RA): D:\\MENUS: drive D: is not mapped: VANTO_DRIVE_D is "
             "not set\n"
+            "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
             "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
   EXPECT_EQ(result.err, "");
+}
+
+// The door's own files and the node directory, as the door reads them, from where the
+// check runs: an optional file that is absent fails nothing, one that is there but that
+// the door cannot use does.
+TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
+  MenuRun run;
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  const RaInstallation& b = run.bbs;
+  const std::string door = run.Door() + "\\";
+  const std::string node = b.NodeDir().string() + "/";
+  const std::string ra = b.RaDir().string() + "\\";
+  auto check = [&run]() {
+    ProcessResult result = run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(),
+                                   run.bbs.NodeDir());
+    result.out = result.out.substr(result.out.find("VANTO.COL: "));
+    return result;
+  };
+  ProcessResult result = check();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "VANTO.COL: " + door + "VANTO.COL: absent: the default colours\n"
+            "VANTO.ANS: " + door + "VANTO.ANS: absent: no backdrop\n"
+            "VANTO.IDX: " + door + "VANTO.IDX: absent: no statistics line (vantoidx writes it)\n"
+            "DESCRIPT: " + door + "DESCRIPT: absent: no description panel\n"
+            "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
+            "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
+            "door looks in): ok\n"
+            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): ok\n");
+
+  WriteText(b.HomeDir() / "VANTO.COL", "15\r\n0\r\n");
+  WriteText(b.HomeDir() / "VANTO.ANS", "\x1B[2J");
+  WriteBytes(b.HomeDir() / "VANTO.IDX", Bytes(8, 0));
+  WriteText(b.HomeDir() / "DESCRIPT" / "FG1.TXT", "All files\r\n");
+  WriteBytes(b.NodeDir() / "MODEM.RA", EncodeModem(0, 9600));
+  result = check();
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_EQ(result.out,
+            "VANTO.COL: " + door + "VANTO.COL: ok\n"
+            "VANTO.ANS: " + door + "VANTO.ANS: ok\n"
+            "VANTO.IDX: " + door + "VANTO.IDX: ok, 1 record, one for each record of FILES.RA\n"
+            "DESCRIPT: " + door + "DESCRIPT: ok, 1 of its descriptions belong to a group or area "
+            "of RA's files\n"
+            "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
+            "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
+            "door looks in): ok\n"
+            "MODEM.RA: " + node + "MODEM.RA (the current directory): ok\n");
+
+  // There, but not what the door can use.
+  WriteText(b.HomeDir() / "VANTO.COL", "15\r\nx\r\n");
+  fs::remove(b.HomeDir() / "VANTO.ANS");
+  fs::create_symlink("/dev/zero", b.HomeDir() / "VANTO.ANS");
+  WriteBytes(b.HomeDir() / "VANTO.IDX", Bytes(16, 0));
+  fs::remove(b.HomeDir() / "DESCRIPT" / "FG1.TXT");
+  fs::create_directory(b.HomeDir() / "DESCRIPT" / "FG1.TXT");
+  fs::remove(b.NodeDir() / "EXITINFO.BBS");
+  fs::remove(b.NodeDir() / "MODEM.RA");
+  fs::remove(b.RaDir() / "MODEM.RA");
+  result = check();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "VANTO.COL: " + door + "VANTO.COL: cannot be read (the lines above say why): the "
+            "door ends with this file error\n"
+            "VANTO.ANS: " + door + "VANTO.ANS: a device or a pipe, not a file, so it counts as "
+            "absent: no backdrop\n"
+            "VANTO.IDX: " + door + "VANTO.IDX: holds 2 records and FILES.RA 1 record: the door "
+            "uses it only when they match, so no statistics line (run vantoidx)\n"
+            "DESCRIPT: " + door + "DESCRIPT: ok, 0 of its descriptions belong to a group or area "
+            "of RA's files\n"
+            "DESCRIPT: " + door + "DESCRIPT\\FG1.TXT: Is a directory, so it counts as absent: a "
+            "blank panel\n"
+            "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
+            "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
+            "door looks in): absent: the BBS writes it there for each call, and the door stops "
+            "without it\n"
+            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): absent, and none in the current "
+            "directory: the door stops\n");
+  EXPECT_EQ(result.err, "vanto-menu: file error 106 on " + door + "VANTO.COL\nvanto-menu: "
+                        "VANTO.COL line 2: \"x\": the first word is not a number from 0 to 255\n");
+}
+
+// A full disk: an empty file can be made, so only the free space tells that the hand-back
+// cannot replace a node menu whole and vantoidx cannot write its index.
+TEST(VantoMenu, CheckNamesAFullDisk) {
+  TempDir temp;
+  RaInstallation bbs{temp.path()};
+  bbs.Write();
+  FakePlatform platform;
+  platform.environment["RA"] = bbs.RaDir().string();
+  platform.disk_free_bytes = 0;
+  MenuCommand command;
+  command.nodes = {1};
+  command.check = true;
+  std::vector<std::string> out;
+  const MenuOutput output{[&out](std::string_view line) { out.emplace_back(line); },
+                          [](std::string_view) {}};
+  EXPECT_EQ(RunMenuCommand(platform, command, bbs.HomeDir().string() + "/", output), 1);
+  const auto line = [&out](std::string_view start) {
+    for (const std::string& l : out) {
+      if (l.starts_with(start)) return l;
+    }
+    return std::string();
+  };
+  EXPECT_EQ(line("menu directory"), "menu directory (CONFIG.RA): " + bbs.MenuDir().string() +
+                                        ": its file system is full (no free blocks): the "
+                                        "hand-back cannot replace a node menu whole there and "
+                                        "rewrites it in place");
+  EXPECT_EQ(line("door directory"), "door directory: " + bbs.HomeDir().string() + "/: its file "
+                                    "system is full (no free blocks): vantoidx cannot write "
+                                    "VANTO.IDX there");
 }
 
 // VANTO.CFG comes from the program's own directory, as for the door, so a symlink in
@@ -356,12 +490,13 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
   EXPECT_EQ(result.status, 1);
   const std::string m = run.Menus();
   const std::string host = run.bbs.MenuDir().string() + "/";
-  EXPECT_EQ(result.out,
+  EXPECT_EQ(MenuLines(result.out),
             "node 1: " + m + "vanto-1.mnu: ok, record 2: type 1 (goto menu), data \"MAIN\"\n"
             "node 2: " + m + "vanto-2.mnu (" + host + "VANTO-2.MNU): there only as VANTO-2.MNU, "
             "which a host that looks for lower-case names does not find\n"
             "menu directory (CONFIG.RA): " + run.bbs.MenuDir().string() +
             ": ok, the hand-back can replace a node menu whole\n"
+            "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
             "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");

@@ -55,6 +55,7 @@ class FakePlatform : public Platform {
   // The BIOS timer. Nothing sleeps: a wait moves it on by its length, and a time-slice
   // release with a limit by the limit when nothing came meanwhile.
   uint32_t clock_ms = 0;
+  DosDateTime date_time{2027, 1, 1, 12, 0, 0};  // DOS's date and time; they stand still
   uint16_t cursor_shape = 0x0607;
   std::vector<uint8_t> char_widths;
   uint8_t ansi_check_al = 0xFF;
@@ -70,6 +71,9 @@ class FakePlatform : public Platform {
   int DosSeek(DosHandle handle, uint32_t offset) override;
   int DosFileSize(DosHandle handle, uint32_t& size) override;
   int DosClose(DosHandle handle) override;
+  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
+    return files_.DeviceInfo(handle, info);
+  }
   int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override;
   std::optional<std::string> DosGetEnvironment(const std::string& name) override;
   void DosSetBreakCheck(bool enabled) override { break_check = enabled; }
@@ -81,6 +85,17 @@ class FakePlatform : public Platform {
     return files_.CreateTemporaryFile(directory, handle, name);
   }
   int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
+  // The host's answer, unless the test sets one (0: a full disk).
+  std::optional<uint64_t> disk_free_bytes;
+  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
+    if (!disk_free_bytes) return files_.DiskFreeSpace(directory, free_bytes);
+    free_bytes = *disk_free_bytes;
+    return dos::kOk;
+  }
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    return files_.AppendRecord(path, record);
+  }
+  DosDateTime DosGetDateTime() override { return date_time; }
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return user_name; }
   // Every step of a replace asks the fault first, as the host would fail it.

@@ -1,0 +1,228 @@
+#include "setup/door_directory_check.h"
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "door/descriptions.h"
+#include "door/door_files.h"
+#include "door/settings_reader.h"
+#include "platform/program_exit.h"
+#include "records/ra_records.h"
+#include "setup/node_menus.h"
+#include "terminal/dos_file.h"
+#include "terminal/terminal.h"
+
+namespace vanto {
+namespace {
+
+constexpr std::string_view kDoor = "the door";
+
+std::string Records(uint32_t count) {
+  return std::to_string(count) + (count == 1 ? " record" : " records");
+}
+
+// Whole records of an RA file, or nothing when it cannot be read.
+std::optional<uint32_t> RecordsOf(Platform& platform, const std::string& path, size_t record_size) {
+  DosHandle handle = -1;
+  if (platform.DosOpen(path, OpenMode::ReadOnly, handle) != dos::kOk) return std::nullopt;
+  uint32_t size = 0;
+  const int error = platform.DosFileSize(handle, size);
+  platform.DosClose(handle);
+  if (error != dos::kOk) return std::nullopt;
+  return size / static_cast<uint32_t>(record_size);
+}
+
+// Why the door cannot use a file that is there, and what that costs.
+std::string NotUsable(Platform& platform, const std::string& path, const DoorFileCheck& check,
+                      std::string_view means) {
+  std::string why;
+  DosHandle handle = -1;
+  if (check.state == DoorFileState::Device) {
+    why = "a device or a pipe, not a file";
+  } else if (check.error.cause == DosErrorCause::Refused &&
+             platform.DosOpen(path, OpenMode::ReadOnly, handle) == dos::kOk) {
+    platform.DosClose(handle);
+    why = "read-only for user " + platform.HostUserName() + " (" + check.error.reason +
+          "): the door opens it for writing as well";
+  } else if (check.error.cause == DosErrorCause::Refused) {
+    why = "user " + platform.HostUserName() + " may not open it (" + check.error.reason + ")";
+  } else {
+    why = WhyDosCallFailed(platform, kDoor, check.error);
+    if (why.empty()) {
+      why = check.error.reason.empty() ? DosErrorText(check.error.error) : check.error.reason;
+    }
+  }
+  return why + ", so it counts as absent: " + std::string(means);
+}
+
+struct DirectoryCheck {
+  Platform& platform;
+  const MenuOutput& output;
+  bool ready = true;
+
+  void Line(std::string_view label, const std::string& shown, const std::string& text) {
+    output.out(std::string(label) + ": " + shown + ": " + text);
+  }
+  void Failed(std::string_view label, const std::string& shown, const std::string& text) {
+    Line(label, shown, text);
+    ready = false;
+  }
+
+  // An optional file: a line unless it is usable, which the caller then says more of.
+  bool Optional(std::string_view label, const std::string& path, std::string_view means) {
+    const DoorFileCheck check = CheckDoorFile(platform, kDoor, path);
+    if (check.state == DoorFileState::Usable) return true;
+    if (check.state == DoorFileState::Absent) {
+      Line(label, path, "absent: " + std::string(means));
+    } else {
+      Failed(label, path, NotUsable(platform, path, check, means));
+    }
+    return false;
+  }
+
+  void Colours(const std::string& home) {
+    const std::string path = home + "VANTO.COL";
+    if (!Optional("VANTO.COL", path, "the default colours")) return;
+    DoorContext door(platform);
+    door.paths.HomeDirectory = home;
+    try {
+      ReadColourTable(door, kMenuFileErrors);
+    } catch (const ProgramExit& exit) {
+      if (exit.status > 128) throw;  // a signal passes on
+      return Failed("VANTO.COL", path, "cannot be read (the lines above say why): the door "
+                                       "ends with this file error");
+    }
+    Line("VANTO.COL", path, "ok");
+  }
+
+  void Index(const std::string& home, const std::string& ra_directory) {
+    const std::string path = home + "VANTO.IDX";
+    if (!Optional("VANTO.IDX", path, "no statistics line (vantoidx writes it)")) return;
+    const std::optional<uint32_t> index = RecordsOf(platform, path, kAreaStatsSize);
+    const std::optional<uint32_t> areas =
+        RecordsOf(platform, ra_directory + "FILES.RA", kFileAreaRecordSize);
+    if (!index) return Failed("VANTO.IDX", path, "cannot be read");
+    if (!areas) {
+      return Line("VANTO.IDX", path, "ok, " + Records(*index) + "; FILES.RA cannot be read to "
+                                     "compare them");
+    }
+    if (*index != *areas) {
+      return Failed("VANTO.IDX", path, "holds " + Records(*index) + " and FILES.RA " +
+                                           Records(*areas) + ": the door uses it only when they "
+                                           "match, so no statistics line (run vantoidx)");
+    }
+    Line("VANTO.IDX", path, "ok, " + Records(*index) + ", one for each record of FILES.RA");
+  }
+
+  // Every description the door could look for: one per record of RA's group and area
+  // files.
+  void Descriptions(const std::string& home, const std::string& ra_directory) {
+    const std::string directory = home + "DESCRIPT";
+    if (!FileExists(platform, directory + "\\NUL")) {
+      const DosExtendedError why = platform.DosGetExtendedError();
+      if (why.cause == DosErrorCause::NotFound) {
+        return Line("DESCRIPT", directory, "absent: no description panel");
+      }
+      const std::string text = WhyDosCallFailed(platform, kDoor, why);
+      return Failed("DESCRIPT", directory, (text.empty() ? why.reason : text) +
+                                               ", so the door shows no description panel");
+    }
+    SystemPaths paths;
+    paths.HomeDirectory = home;
+    const struct {
+      std::string_view prefix, file;
+      size_t record_size;
+    } kinds[] = {{"FG", "FGROUPS.RA", kGroupRecordSize},
+                 {"FA", "FILES.RA", kFileAreaRecordSize},
+                 {"MG", "MGROUPS.RA", kGroupRecordSize},
+                 {"MA", "MESSAGES.RA", kMessageAreaRecordSize}};
+    uint32_t usable = 0;
+    std::vector<std::string> unusable;
+    for (const auto& kind : kinds) {
+      const uint32_t count =
+          RecordsOf(platform, ra_directory + std::string(kind.file), kind.record_size).value_or(0);
+      for (uint32_t number = 1; number <= count && number <= UINT16_MAX; ++number) {
+        const std::string path =
+            DescriptionPath(paths, kind.prefix, static_cast<uint16_t>(number));
+        const DoorFileCheck check = CheckDoorFile(platform, kDoor, path);
+        if (check.state == DoorFileState::Usable) ++usable;
+        if (check.state == DoorFileState::Unusable || check.state == DoorFileState::Device) {
+          unusable.push_back(path + ": " + NotUsable(platform, path, check, "a blank panel"));
+        }
+      }
+    }
+    Line("DESCRIPT", directory, "ok, " + std::to_string(usable) + " of its descriptions belong "
+                                "to a group or area of RA's files");
+    for (const std::string& line : unusable) {
+      output.out("DESCRIPT: " + line);
+      ready = false;
+    }
+  }
+
+  void DoorDirectory(const std::string& home) {
+    const std::string shown = home.empty() ? "." : home;
+    const MenuDirectoryCheck check = CheckMenuDirectory(platform, home.empty() ? "." : home);
+    if (check.can_make && check.full) {
+      return Failed("door directory", shown, "its file system is full (no free blocks): "
+                                             "vantoidx cannot write VANTO.IDX there");
+    }
+    if (check.can_make) {
+      return Line("door directory", shown, "ok, vantoidx can replace VANTO.IDX there");
+    }
+    const std::string why = WhyDosCallFailed(platform, "vantoidx", check.why);
+    Failed("door directory", shown, (why.empty() ? check.why.reason : why) +
+                                        ": vantoidx cannot write VANTO.IDX there");
+  }
+
+  // Where the BBS starts the door: the current directory, which the check shares.
+  void NodeFiles(const std::string& ra_directory) {
+    const std::string exitinfo = FullHostPath(platform, "EXITINFO.BBS") +
+                                 " (the current directory, the only one the door looks in)";
+    const DoorFileCheck caller = CheckDoorFile(platform, kDoor, "EXITINFO.BBS");
+    switch (caller.state) {
+      case DoorFileState::Usable:
+        Line("EXITINFO.BBS", exitinfo, "ok");
+        break;
+      case DoorFileState::Absent:
+        Line("EXITINFO.BBS", exitinfo, "absent: the BBS writes it there for each call, and "
+                                       "the door stops without it");
+        break;
+      default:
+        Failed("EXITINFO.BBS", exitinfo,
+               NotUsable(platform, "EXITINFO.BBS", caller, "the door stops"));
+    }
+
+    const std::string here = FullHostPath(platform, "MODEM.RA") + " (the current directory)";
+    const DoorFileCheck local = CheckDoorFile(platform, kDoor, "MODEM.RA");
+    if (local.state == DoorFileState::Usable) return Line("MODEM.RA", here, "ok");
+    if (local.state != DoorFileState::Absent) {
+      Line("MODEM.RA", here, NotUsable(platform, "MODEM.RA", local, "the door reads RA's"));
+    }
+    const std::string path = ra_directory + "MODEM.RA";
+    const std::string shown = Named(platform, path) + " (RA's directory)";
+    const DoorFileCheck ra = CheckDoorFile(platform, kDoor, path);
+    if (ra.state == DoorFileState::Usable) return Line("MODEM.RA", shown, "ok");
+    Failed("MODEM.RA", shown, ra.state == DoorFileState::Absent
+                                  ? "absent, and none in the current directory: the door stops"
+                                  : NotUsable(platform, path, ra, "the door stops"));
+  }
+};
+
+}  // namespace
+
+bool CheckDoorDirectory(Platform& platform, const std::string& home,
+                        const std::string& ra_directory, const MenuOutput& output) {
+  DirectoryCheck check{platform, output};
+  check.Colours(home);
+  if (check.Optional("VANTO.ANS", home + "VANTO.ANS", "no backdrop")) {
+    check.Line("VANTO.ANS", home + "VANTO.ANS", "ok");
+  }
+  check.Index(home, ra_directory);
+  check.Descriptions(home, ra_directory);
+  check.DoorDirectory(home);
+  check.NodeFiles(ra_directory);
+  return check.ready;
+}
+
+}  // namespace vanto
