@@ -87,6 +87,7 @@ void CarrierLossStop(Terminal& term) {
   // Nothing of the normal exit runs: the line is not released and the cursor stays
   // hidden; no hand-back has happened. The pause is the BIOS wait alone: the carrier
   // is known to be gone.
+  term.CarrierLost = true;
   TermSetForeground(term, 7);
   term.platform.VideoMessage("\xFE Error - Carrier lost");
   term.platform.BiosWait(1000u * 1000u);

@@ -36,6 +36,7 @@ struct Terminal {
   uint8_t OutputMode = kOutputLocalOnly;
   uint8_t FossilPort = 0;           // stored by the last successful FossilInit
   uint16_t SavedCursorShape = 0;    // 0 until HideCursor runs
+  bool CarrierLost = false;         // the carrier-loss stop has begun
   CallerScreen caller = {};
 };
 

@@ -57,7 +57,10 @@ TEST(CarrierLoss, TheDoorEndsWithItsMessageAndLeavesTheMenuAlone) {
 // stop's second and a half, not after the animation.
 TEST(CarrierLoss, AHangUpDuringTheIntroEndsTheDoorAtOnce) {
   E2eBbs fixture;
-  DoorSession door(fixture.bbs);
+  SessionOptions options;
+  const std::string log = (fixture.temp.path() / "calls.log").string();
+  options.environment["VANTO_LOG"] = log;
+  DoorSession door(fixture.bbs, options);
   ASSERT_TRUE(door.WaitUntil([&] { return door.Caller().Find("V").first == 13; })) << door.Dump();
   const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
   const Clock::time_point hung_up = Clock::now();
@@ -68,6 +71,8 @@ TEST(CarrierLoss, AHangUpDuringTheIntroEndsTheDoorAtOnce) {
   EXPECT_LE(took.count(), 1500) << "the lost carrier is noticed at the next wait";
   EXPECT_NE(door.Stderr().find("Error - Carrier lost"), std::string::npos) << door.Dump();
   EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  const testing::Bytes line = testing::ReadBytes(log);
+  EXPECT_NE(std::string(line.begin(), line.end()).find(" carrier-lost "), std::string::npos);
 }
 
 }  // namespace
