@@ -142,6 +142,15 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
       break;
   }
 
+  if (options_.pace.buffer > 0 && caller_end_ >= 0 && door_end >= 0) {
+    const int buffer = options_.pace.buffer;
+    setsockopt(caller_end_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    setsockopt(caller_end_, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    setsockopt(door_end, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+    setsockopt(door_end, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+  }
+  pace_start_ = Clock::now();
+
   int err_pipe[2] = {-1, -1};
   if (!options_.stderr_on_terminal) {
     if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
@@ -225,11 +234,28 @@ void DoorSession::Reap(bool block) {
     status_ = -1;
 }
 
+size_t DoorSession::CallerAllowance() {
+  // Once the door has ended, what it left on the line is read at once.
+  if (!options_.pace.Paced() || !Running()) return SIZE_MAX;
+  // A token bucket that holds at most one read's worth: the pace never bursts.
+  const auto elapsed = Clock::now() - pace_start_;
+  const auto ticks = static_cast<size_t>(elapsed / options_.pace.every);
+  const size_t earned = (ticks + 1) * options_.pace.bytes;
+  if (earned > paced_read_ + options_.pace.bytes) paced_read_ = earned - options_.pace.bytes;
+  return earned - paced_read_;
+}
+
 void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen,
                                 TelnetReader* telnet) {
   char buffer[4096];
   while (fd >= 0) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    size_t want = sizeof buffer;
+    if (&fd == &caller_end_) {
+      want = std::min(want, CallerAllowance());
+      if (want == 0) return;
+    }
+    ssize_t n = read(fd, buffer, want);
+    if (n > 0 && &fd == &caller_end_) paced_read_ += static_cast<size_t>(n);
     if (n > 0) {
       std::string_view chunk(buffer, static_cast<size_t>(n));
       into.append(chunk);
@@ -254,8 +280,14 @@ void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* scr
 }
 
 void DoorSession::Pump(milliseconds timeout) {
-  pollfd fds[3] = {{sysop_master_, POLLIN, 0}, {caller_end_, POLLIN, 0}, {stderr_pipe_, POLLIN, 0}};
-  milliseconds wait = Running() ? std::min(timeout, kPollSlice) : milliseconds{0};
+  // A paced caller with nothing left to read in this tick waits for the next one.
+  const bool caller_may_read = CallerAllowance() > 0;
+  pollfd fds[3] = {{sysop_master_, POLLIN, 0},
+                   {caller_may_read ? caller_end_ : -1, POLLIN, 0},
+                   {stderr_pipe_, POLLIN, 0}};
+  milliseconds slice = kPollSlice;
+  if (options_.pace.Paced()) slice = std::min(slice, options_.pace.every);
+  milliseconds wait = Running() ? std::min(timeout, slice) : milliseconds{0};
   if (wait.count() > 0) poll(fds, 3, static_cast<int>(wait.count()));
   // The door's end is looked at first, so that everything it sent before is read below.
   Reap(false);

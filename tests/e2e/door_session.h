@@ -43,6 +43,16 @@ enum class CallerLink {
 
 enum class Side { Caller, Sysop };
 
+// A caller who reads slowly: at most `bytes` from the line every `every`, through socket
+// buffers of `buffer` bytes at both ends (a modem's pace, a congested link). All zero:
+// the caller reads at once, through the host's own buffers.
+struct PacedReader {
+  size_t bytes = 0;
+  milliseconds every{0};
+  int buffer = 0;
+  bool Paced() const { return bytes > 0 && every.count() > 0; }
+};
+
 struct SessionOptions {
   CallerLink link = CallerLink::Socket;
   int caller_fd = 3;                        // k of fd:<k> and telnet:<k>
@@ -55,6 +65,7 @@ struct SessionOptions {
   bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts
   bool caller_gone = false;         // the caller's end is closed before the door starts
+  PacedReader pace;                 // Socket, Telnet and Tcp links
   std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
   std::filesystem::path program;                   // empty: the built door, linked into HomeDir
   std::filesystem::path directory;                 // empty: the node directory
@@ -136,6 +147,8 @@ class DoorSession {
   void Start(testing::RaInstallation& bbs);
   void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, TelnetReader* telnet);
   void Reap(bool block);
+  // How many bytes a paced caller may read now (unbounded when not paced).
+  size_t CallerAllowance();
   void WriteAll(int fd, std::string_view bytes);
 
   SessionOptions options_;
@@ -157,6 +170,8 @@ class DoorSession {
   std::string caller_data_;
   std::string sysop_bytes_;
   std::string stderr_bytes_;
+  Clock::time_point pace_start_{};
+  size_t paced_read_ = 0;
 };
 
 // The door writes its messages to standard error as UTF-8 (0xFE is ■).
