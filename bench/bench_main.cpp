@@ -15,6 +15,7 @@
 #include "bench/drawing_bench.h"
 #include "bench/process_bench.h"
 #include "bench/run_directory.h"
+#include "bench/slow_line_bench.h"
 
 int main(int argc, char** argv) {
   vanto::bench::BenchOptions options;
@@ -25,7 +26,7 @@ int main(int argc, char** argv) {
       options.only = argv[++i];
     } else {
       std::fprintf(stderr,
-                   "usage: %s [--quick] [--only waiting|answer|drawing|start|memory|indexer]\n",
+                   "usage: %s [--quick] [--only waiting|answer|drawing|line|start|memory|indexer]\n",
                    argv[0]);
       return 2;
     }
@@ -50,8 +51,14 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "bench: the programs as processes...\n");
   vanto::bench::ProcessRows processes = vanto::bench::RunProcessBenchmarks(options, programs);
 
+  std::vector<vanto::bench::TableRow> line;
+  if (vanto::bench::Wants(options, "line")) {
+    std::fprintf(stderr, "bench: a caller on a slow line...\n");
+    line = vanto::bench::RunSlowLineBenchmarks(options, programs);
+  }
+
   std::vector<vanto::bench::TableRow> rows;
-  for (const auto* part : {&processes.waiting, &processes.answer, &drawing, &processes.start,
+  for (const auto* part : {&processes.waiting, &processes.answer, &drawing, &line, &processes.start,
                            &processes.memory, &processes.indexer})
     rows.insert(rows.end(), part->begin(), part->end());
   std::cout << vanto::bench::FormatTable(rows, options.quick);

@@ -23,8 +23,8 @@ struct BenchOptions {
   std::string only;    // empty: every figure; else one part (see Wants)
 };
 
-// Whether a run takes the figures of a part: "waiting", "answer", "drawing", "start",
-// "memory" or "indexer".
+// Whether a run takes the figures of a part: "waiting", "answer", "drawing", "line",
+// "start", "memory" or "indexer".
 inline bool Wants(const BenchOptions& options, const std::string& part) {
   return options.only.empty() || options.only == part;
 }

@@ -34,6 +34,12 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
       spec.caller_line == CallerLine::Socket || spec.caller_line == CallerLine::StandardIo;
   if (socket_line && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, line) != 0)
     throw std::runtime_error("socketpair failed");
+  if (socket_line && spec.socket_buffer > 0) {
+    for (int end : line) {
+      setsockopt(end, SOL_SOCKET, SO_SNDBUF, &spec.socket_buffer, sizeof spec.socket_buffer);
+      setsockopt(end, SOL_SOCKET, SO_RCVBUF, &spec.socket_buffer, sizeof spec.socket_buffer);
+    }
+  }
   if (spec.caller_line == CallerLine::Pty) {
     line[0] = posix_openpt(O_RDWR | O_NOCTTY);
     std::array<char, 128> name{};

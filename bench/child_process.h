@@ -36,6 +36,9 @@ struct SpawnSpec {
   std::string pty_path_variable;  // set to the slave's path for CallerLine::Pty
   bool stderr_pipe = false;       // else standard error goes to /dev/null
   bool search_path = false;       // program is a name looked up on PATH
+  // Socket lines: the buffers of both ends, in bytes (0: the host's own), as a slow or
+  // congested line has them.
+  int socket_buffer = 0;
 };
 
 class ChildProcess {

@@ -31,6 +31,14 @@ std::string NodeText(const std::vector<std::string>& arguments) {
 
 std::string Quoted(std::string_view text) { return "\"" + LoggableText(text) + "\""; }
 
+// The call as it ended: a carrier lost in any wait of the terminal layer (the intro's
+// too) counts as such.
+CallRecord Ended(const DoorContext& door) {
+  CallRecord call = door.call;
+  if (door.term.CarrierLost) call.Ending = CallEnding::CarrierLost;
+  return call;
+}
+
 // How the call ended, with what belongs to that ending.
 std::string EndingText(const CallRecord& call, int status) {
   if (status > kFirstSignalStatus) return "signal " + std::to_string(status - kFirstSignalStatus);
@@ -82,7 +90,7 @@ std::string LoggableText(std::string_view text) {
 std::string CallLogLine(const DoorContext& door, const std::vector<std::string>& arguments,
                         int status, const DosDateTime& at, uint32_t seconds) {
   std::string line = Timestamp(at) + " node " + NodeText(arguments) + " " +
-                     Quoted(door.caller.CallerName) + " " + EndingText(door.call, status);
+                     Quoted(door.caller.CallerName) + " " + EndingText(Ended(door), status);
   if (!door.call.HandedBack.empty()) line += " " + LoggableText(door.call.HandedBack);
   return line + " " + std::to_string(seconds) + "s";
 }

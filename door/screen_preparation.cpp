@@ -26,10 +26,12 @@ void PrepareScreen(DoorContext& door) {
 
 void ExitScreen(DoorContext& door) {
   SetCharWidth(door.term, 9);
-  // Set on the local console only: the caller gets no colour sequence, just the clear.
+  // The caller's screen is cleared in the local colours too, its cursor shown again and
+  // its colours left at the terminal's own defaults, before the line is released.
   door.platform.VideoSetAttribute(kLightGreyOnBlack);
   TermClearScreen(door.term);
   RestoreCursor(door.term);
+  PresentLastFrame(door.term);
 }
 
 }  // namespace vanto

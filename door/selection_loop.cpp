@@ -73,11 +73,11 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
   }
 }
 
-// The BEL before the idle limit goes to the caller alone; in a local run the caller is
-// at the local keyboard.
+// The BEL before the idle limit goes to the caller alone, in the caller's frame; in a
+// local run the caller is at the local keyboard.
 void WarnCaller(Terminal& term) {
   if (term.OutputMode == kOutputBoth) {
-    FossilSendChar(term, '\x07');
+    TermRingCaller(term);
   } else {
     TermWrite(term, "\x07");
   }
@@ -111,9 +111,11 @@ void KeyPass(DoorContext& door) {
   // A byte the decoder gives back has arrived already: the pass that takes it instead
   // of polling must not wait for the next one. A key under way waits a short pause.
   const bool replay = ReplayPending(decoder);
-  ReleaseTimeSlice(term, replay ? 0
-                                : std::min(IdleWaitLimit(door),
-                                           KeyPauseLeft(decoder, door.platform.BiosTimerMs())));
+  ReleaseTimeSlice(term,
+                   replay ? 0
+                          : std::min(IdleWaitLimit(door),
+                                     KeyPauseLeft(decoder, door.platform.BiosTimerMs())),
+                   replay);
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
     door.call.Ending = CallEnding::CarrierLost;
     CarrierLossStop(term);

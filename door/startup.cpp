@@ -201,8 +201,9 @@ void ShutDown(DoorContext& door) {
                door.paths.HomeDirectory + "VANTO.IDX");
     door.StatsIndexOpen = false;
   }
-  if (door.SerialPort) FossilDeinit(door.term);
+  // The last screen reaches the driver before its release drains the line.
   ExitScreen(door);
+  if (door.SerialPort) FossilDeinit(door.term);
 }
 
 int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {

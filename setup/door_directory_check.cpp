@@ -203,6 +203,17 @@ struct DirectoryCheck {
     const std::string shown = Named(platform, path) + " (RA's directory)";
     const DoorFileCheck ra = CheckDoorFile(platform, kDoor, path);
     if (ra.state == DoorFileState::Usable) return Line("MODEM.RA", shown, "ok");
+    // Without EXITINFO.BBS this is no node directory (the check runs in the door's, as
+    // the set-up does): a node's own MODEM.RA comes first, so RA's is needed only by a
+    // node without one.
+    if (caller.state == DoorFileState::Absent) {
+      return Line("MODEM.RA", shown,
+                  (ra.state == DoorFileState::Absent
+                       ? std::string("absent")
+                       : NotUsable(platform, path, ra, "the door stops")) +
+                      " on a node without a MODEM.RA of its own (run the check in a node "
+                      "directory to see what the door reads there)");
+    }
     Failed("MODEM.RA", shown, ra.state == DoorFileState::Absent
                                   ? "absent, and none in the current directory: the door stops"
                                   : NotUsable(platform, path, ra, "the door stops"));

@@ -27,9 +27,10 @@ void Append(std::string& parameters, std::string_view parameter) {
 
 }  // namespace
 
-std::string CallerColourSequence(const Terminal& term, uint8_t attribute, ColourSubject subject) {
-  const uint8_t told = term.CallerAttribute;
-  const bool reset = !term.CallerColoursKnown || (Has(told, kBright) && !Has(attribute, kBright)) ||
+std::string PenChange(const CallerPen& pen, uint8_t attribute) {
+  const uint8_t told = pen.attribute;
+  if (pen.known && told == attribute) return {};
+  const bool reset = !pen.known || (Has(told, kBright) && !Has(attribute, kBright)) ||
                      (Has(told, kBlink) && !Has(attribute, kBlink));
   std::string parameters;
   if (reset) {
@@ -45,16 +46,12 @@ std::string CallerColourSequence(const Terminal& term, uint8_t attribute, Colour
     if (Has(attribute, kBlink) && !Has(told, kBlink)) Append(parameters, "5");
     if ((attribute ^ told) & kForegroundColour) Append(parameters, ForegroundParameter(attribute));
     if ((attribute ^ told) & kBackgroundColour) Append(parameters, BackgroundParameter(attribute));
-    // Every operation sends its one sequence, even when nothing changed.
-    if (parameters.empty())
-      parameters = subject == ColourSubject::Foreground ? ForegroundParameter(attribute)
-                                                        : BackgroundParameter(attribute);
   }
   return "\x1B[" + parameters + "m";
 }
 
 uint8_t ColourBase(Terminal& term) {
-  if (term.OutputMode == kOutputRemoteOnly && term.CallerColoursKnown) return term.CallerAttribute;
+  if (term.OutputMode == kOutputRemoteOnly) return term.caller.next.screen.attribute;
   return term.platform.VideoAttribute();
 }
 

@@ -7,24 +7,21 @@
 #include <cstdint>
 #include <string>
 
+#include "terminal/frame_diff.h"
 #include "terminal/terminal.h"
 
 namespace vanto {
 
-// What a sequence restates when the attribute is already the terminal's: the colour
-// the operation is about.
-enum class ColourSubject : uint8_t { Foreground, Background };
-
-// The SGR sequence that takes the caller's terminal to `attribute` (bits 0-3
-// foreground, 4-6 background, 7 blink) from what it was last told. A reset then the
-// whole attribute where intensity or blink must go off, or nothing is known: a DOS-era
-// terminal knows no SGR 22 or 25, and normal intensity is never asked for as SGR 2,
-// which today's terminals draw faint.
-std::string CallerColourSequence(const Terminal& term, uint8_t attribute, ColourSubject subject);
+// The SGR sequence that takes the caller's terminal from pen to `attribute` (bits 0-3
+// foreground, 4-6 background, 7 blink); empty when the pen is known to hold it already.
+// A reset then the whole attribute where intensity or blink must go off, or nothing is
+// known: a DOS-era terminal knows no SGR 22 or 25, and normal intensity is never asked
+// for as SGR 2, which today's terminals draw faint.
+std::string PenChange(const CallerPen& pen, uint8_t attribute);
 
 // The attribute a colour operation starts from: the local console's, which the caller's
-// terminal follows; in RemoteOnly mode, where the local attribute stands still, what
-// the caller was last told.
+// screen follows; in RemoteOnly mode, where the local attribute stands still, the
+// caller's screen's own.
 uint8_t ColourBase(Terminal& term);
 
 }  // namespace vanto

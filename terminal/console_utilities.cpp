@@ -16,15 +16,22 @@ bool FileExists(Platform& platform, const std::string& name) {
   return true;
 }
 
+// The caller's cursor follows the local one: hidden while the screen is up.
 void HideCursor(Terminal& term) {
   term.SavedCursorShape = term.platform.BiosGetCursorShape();
   term.platform.BiosSetCursorShape(0xFFFF);
+  term.caller.next.cursor_hidden = true;
 }
 
-void RestoreCursor(Terminal& term) { term.platform.BiosSetCursorShape(term.SavedCursorShape); }
+void RestoreCursor(Terminal& term) {
+  term.platform.BiosSetCursorShape(term.SavedCursorShape);
+  term.caller.next.cursor_hidden = false;
+}
 
 void WaitMs(Terminal& term, uint16_t milliseconds) {
+  PresentFrame(term, false);
   term.platform.BiosWait(static_cast<uint32_t>(milliseconds) * 1000u);
+  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
 }
 
 void SetCharWidth(Terminal& term, uint8_t dots) { term.platform.VgaSetCharWidth(dots); }
@@ -33,7 +40,8 @@ bool AnsiDriverPresent(Terminal& term) {
   return term.platform.MultiplexAnsiInstallCheck() == 0xFF;
 }
 
-void ReleaseTimeSlice(Terminal& term, uint32_t longest_wait_ms) {
+void ReleaseTimeSlice(Terminal& term, uint32_t longest_wait_ms, bool key_in_hand) {
+  if (!key_in_hand) PresentFrame(term, true);
   term.platform.MultiplexReleaseTimeSlice(longest_wait_ms);
 }
 

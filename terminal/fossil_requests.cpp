@@ -48,6 +48,8 @@ bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
 }
 
 void FossilDeinit(Terminal& term) {
+  // What the driver has not taken yet goes first; 05h then drains the rest.
+  if (term.OutputMode != kOutputLocalOnly) HandOutQueued(term);
   FossilRegisters registers = Request(term, 0x05);
   term.platform.FossilInterrupt(registers);
 }
@@ -57,11 +59,12 @@ void FossilSendChar(Terminal& term, uint8_t byte) {
   term.platform.FossilInterrupt(registers);
 }
 
-void FossilSendBlock(Terminal& term, const uint8_t* data, uint16_t length) {
+uint16_t FossilSendBlock(Terminal& term, const uint8_t* data, uint16_t length) {
   FossilRegisters registers = Request(term, 0x19);
   registers.cx = length;
   registers.es_di = data;
   term.platform.FossilInterrupt(registers);
+  return registers.ax;
 }
 
 uint8_t FossilReceiveChar(Terminal& term) {
@@ -82,10 +85,12 @@ bool FossilDataReady(Terminal& term) { return (FossilStatus(term) & kStatusDataR
 
 void CarrierLossStop(Terminal& term) {
   // Nothing of the normal exit runs: the line is not released and the cursor stays
-  // hidden; no hand-back has happened.
+  // hidden; no hand-back has happened. The pause is the BIOS wait alone: the carrier
+  // is known to be gone.
+  term.CarrierLost = true;
   TermSetForeground(term, 7);
   term.platform.VideoMessage("\xFE Error - Carrier lost");
-  WaitMs(term, 1000);
+  term.platform.BiosWait(1000u * 1000u);
   throw ProgramExit{0};
 }
 

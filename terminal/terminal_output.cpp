@@ -11,24 +11,17 @@ namespace {
 
 constexpr uint16_t kAnsiFileBlock = 1024;
 
-// One escape sequence goes to the caller as a single block request.
-void SendSequence(Terminal& term, std::string_view sequence) {
-  if (sequence.empty()) return;
-  FossilSendBlock(term, reinterpret_cast<const uint8_t*>(sequence.data()),
-                  static_cast<uint16_t>(sequence.size()));
-}
-
-// The local console is always one step ahead of the caller; any mode other than the
-// three known ones goes nowhere.
-template <typename LocalAction, typename RemoteAction>
-void DeliverTo(Terminal& term, LocalAction&& local, RemoteAction&& remote) {
+// The local console first, then the caller's frame; any mode other than the three
+// known ones goes nowhere.
+template <typename LocalAction, typename CallerAction>
+void DeliverTo(Terminal& term, LocalAction&& local, CallerAction&& caller) {
   switch (term.OutputMode) {
     case kOutputBoth:
       local();
-      remote();
+      caller();
       break;
     case kOutputRemoteOnly:
-      remote();
+      caller();
       break;
     case kOutputLocalOnly:
       local();
@@ -38,23 +31,18 @@ void DeliverTo(Terminal& term, LocalAction&& local, RemoteAction&& remote) {
   }
 }
 
-// A control sequence goes to the caller as one block request.
-template <typename LocalAction>
-void Deliver(Terminal& term, LocalAction&& local, std::string_view sequence) {
-  DeliverTo(term, local, [&term, sequence] { SendSequence(term, sequence); });
+// The caller's frame, ready to draw on. In Both mode it draws in the local attribute,
+// which the sysop's screens also set directly, so the two agree after every operation.
+ScreenModel& CallerCanvas(Terminal& term) {
+  ScreenModel& screen = term.caller.next.screen;
+  if (term.OutputMode == kOutputBoth) screen.attribute = term.platform.VideoAttribute();
+  return screen;
 }
 
-// A colour operation: the local attribute becomes `attribute`, and the caller's terminal
-// is told the same whole attribute.
-void DeliverColours(Terminal& term, uint8_t attribute, ColourSubject subject) {
-  const std::string sequence = CallerColourSequence(term, attribute, subject);
+void DeliverColours(Terminal& term, uint8_t attribute) {
   DeliverTo(
       term, [&term, attribute] { term.platform.VideoSetAttribute(attribute); },
-      [&term, &sequence, attribute] {
-        SendSequence(term, sequence);
-        term.CallerColoursKnown = true;
-        term.CallerAttribute = attribute;
-      });
+      [&term, attribute] { CallerCanvas(term).attribute = attribute; });
 }
 
 }  // namespace
@@ -65,42 +53,46 @@ void TermWrite(Terminal& term, std::string_view text) {
   if (text.empty()) return;
   DeliverTo(
       term, [&term, text] { term.platform.VideoWrite(text); },
-      [&term, text] {
-        for (char byte : text) FossilSendChar(term, static_cast<uint8_t>(byte));
-        // An escape inside the text may set colours the door does not know.
-        if (text.find('\x1B') != std::string_view::npos) term.CallerColoursKnown = false;
-      });
+      [&term, text] { ScreenWrite(CallerCanvas(term), text); });
 }
 
 void TermGotoXY(Terminal& term, uint8_t x, uint8_t y) {
-  std::string sequence = "\x1B[" + IntToText(y) + ";" + IntToText(x) + "H";
-  Deliver(term, [&term, x, y] { term.platform.VideoGotoXY(x, y); }, sequence);
+  DeliverTo(
+      term, [&term, x, y] { term.platform.VideoGotoXY(x, y); },
+      [&term, x, y] { ScreenGotoXY(CallerCanvas(term), x, y); });
 }
 
 void TermSetColours(Terminal& term, uint8_t fg, uint8_t bg) {
   // Kept to eight bits: a background of 8..15 sets the blink bit.
-  DeliverColours(term, static_cast<uint8_t>((bg * 16 + fg) & 0xFF), ColourSubject::Foreground);
+  DeliverColours(term, static_cast<uint8_t>((bg * 16 + fg) & 0xFF));
 }
 
 void TermSetForeground(Terminal& term, uint8_t fg) {
   uint8_t colour = fg;
   if (colour >= 16) colour = static_cast<uint8_t>((colour % 16) | 0x80);
-  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x70) | colour),
-                 ColourSubject::Foreground);
+  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x70) | colour));
 }
 
 void TermSetBackground(Terminal& term, uint8_t bg) {
-  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x8F) | ((bg % 8) * 16)),
-                 ColourSubject::Background);
+  DeliverColours(term, static_cast<uint8_t>((ColourBase(term) & 0x8F) | ((bg % 8) * 16)));
 }
 
 void TermClearScreen(Terminal& term) {
-  Deliver(term, [&term] { term.platform.VideoClearScreen(); }, "\x1B[2J");
+  DeliverTo(
+      term, [&term] { term.platform.VideoClearScreen(); },
+      [&term] {
+        ScreenModel& screen = CallerCanvas(term);
+        ScreenClear(screen, screen.attribute);
+      });
 }
 
 void TermClearEol(Terminal& term) {
-  Deliver(term, [&term] { term.platform.VideoClearEol(); }, "\x1B[K");
+  DeliverTo(
+      term, [&term] { term.platform.VideoClearEol(); },
+      [&term] { ScreenClearEol(CallerCanvas(term)); });
 }
+
+void TermRingCaller(Terminal& term) { ++term.caller.next.screen.bells; }
 
 void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   Platform& platform = term.platform;
@@ -113,16 +105,11 @@ void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   for (;;) {
     const uint32_t got = file.Read(block, kAnsiFileBlock);
     if (got == 0) break;
-    // Byte by byte, so the local ANSI driver and the caller see the file in step.
-    for (uint32_t i = 0; i < got; ++i) {
-      const char byte = static_cast<char>(block[i]);
-      DeliverTo(
-          term, [&platform, &byte] { platform.ConWrite(std::string_view(&byte, 1)); },
-          [&term, &byte] {
-            FossilSendChar(term, static_cast<uint8_t>(byte));
-            term.CallerColoursKnown = false;  // the file's own colour sequences
-          });
-    }
+    const std::string_view bytes(reinterpret_cast<const char*>(block), got);
+    // The same driver on both sides, so the two screens agree cell for cell.
+    DeliverTo(
+        term, [&platform, bytes] { platform.ConWrite(bytes); },
+        [&term, bytes] { AnsiFeed(term.caller.ansi, CallerCanvas(term), bytes); });
   }
   if (file.GoesOnPastLimit()) {
     platform.DosWriteStandardError(file.CutLine(", more than any ANSI backdrop holds"));

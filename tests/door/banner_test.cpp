@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/sysop_console.h"
-#include "support/caller_colours.h"
+#include "platform/program_exit.h"
 #include "support/fake_platform.h"
 
 namespace vanto {
@@ -33,44 +33,35 @@ class BannerPlatform : public FakePlatform {
   }
 };
 
-// What one sweep of "Vanto 1.11" on row 13 sends: per step the cursor, then the six
-// window positions, each a colour and, once the window is on the text, a character.
-// The colours are foregrounds on black, so each is the attribute the caller is told.
-std::string ExpectedSweep(const std::vector<int>& colours, testing::CallerColourTrail& trail) {
-  const std::string text = "Vanto 1.11";
-  std::string bytes;
-  for (int step = 1; step <= 15; ++step) {
-    bytes += "\x1B[13;" + std::to_string(29 + step) + "H";
-    for (int position = 0; position < 6; ++position) {
-      bytes += trail.To(colours[static_cast<size_t>(position)]);
-      const int k = step - 5 + position;
-      if (step > 5 && k <= 10) bytes += text[static_cast<size_t>(k - 1)];
+// Each step's wait is a pass: the caller's frame, the local console's picture, goes out
+// before it. On a line that carries everything at once, every pass sends only the cells
+// of the step; the first bytes name the colours before the clear.
+TEST(ShowBanner, EveryWaitPresentsTheLocalPicture) {
+  class WatchingPlatform : public FakePlatform {
+   public:
+    const Terminal* term = nullptr;
+    int waits_disagreeing = 0;
+    void BiosWait(uint32_t microseconds) override {
+      if (term->caller.sent.frame.screen.cells != screen.cells) ++waits_disagreeing;
+      FakePlatform::BiosWait(microseconds);
     }
-  }
-  return bytes;
-}
-
-TEST(ShowBanner, BytesTheCallerReceivesInBothMode) {
-  FakePlatform platform;
+  } platform;
   DoorContext door{platform};
+  platform.term = &door.term;
   door.term.OutputMode = kOutputBoth;
+  HideCursor(door.term);
   ShowBanner(door, "Vanto 1.11", 0, 13);
-  testing::CallerColourTrail trail;
-  const std::string fade_in = ExpectedSweep({15, 14, 6, 12, 4, 8}, trail);
-  const std::string fade_out = ExpectedSweep({0, 8, 4, 12, 6, 14}, trail);
-  EXPECT_EQ(platform.fossil.sent, "\x1B[2J" + fade_in + fade_out);
-
-  // Written out by hand: nothing at step 1, the first six characters at step 6 and
-  // only the final "1" at step 15.
-  EXPECT_TRUE(fade_in.starts_with("\x1B[13;30H\x1B[0;1;37;40m\x1B[33m\x1B[0;33;40m\x1B[1;31m"
-                                  "\x1B[0;31;40m\x1B[1;30m\x1B[13;31H\x1B[37m"));
-  EXPECT_NE(fade_in.find("\x1B[13;35H\x1B[37mV\x1B[33ma\x1B[0;33;40mn\x1B[1;31mt\x1B[0;31;40mo"
-                         "\x1B[1;30m \x1B[13;36H"),
-            std::string::npos);
-  EXPECT_TRUE(fade_in.ends_with(
-      "\x1B[13;44H\x1B[37m1\x1B[33m\x1B[0;33;40m\x1B[1;31m\x1B[0;31;40m\x1B[1;30m"));
-  EXPECT_TRUE(fade_out.starts_with(
-      "\x1B[13;30H\x1B[0;30;40m\x1B[1m\x1B[0;31;40m\x1B[1m\x1B[0;33;40m\x1B[1m"));
+  EXPECT_EQ(platform.waits_disagreeing, 0);
+  const std::string& sent = platform.fossil.sent;
+  // Step 6 of the fade-in: "Vanto" in its first five colours, the first characters on
+  // the caller's line, one pass each, and the blank sixth position costs nothing.
+  EXPECT_TRUE(sent.starts_with("\x1B[?25l\x1B[0;37;40m\x1B[2J\x1B[13;35H\x1B[1mV\x1B[33ma"
+                               "\x1B[0;33;40mn\x1B[1;31mt\x1B[0;31;40mo\x1B[13;36H"))
+      << sent.substr(0, 80);
+  EXPECT_EQ(sent.find("\x1B[2;"), std::string::npos);
+  // Colours that colour nothing cost nothing: the whole banner is about half of what
+  // one operation's sequence after another came to (1639 bytes for the fade).
+  EXPECT_LT(sent.size(), 850u);
 
   // Six 5 ms waits per step, fifteen steps per sweep, and the pause between.
   ASSERT_EQ(platform.waits_us.size(), 6u * 15u * 2u + 1u);
@@ -78,6 +69,25 @@ TEST(ShowBanner, BytesTheCallerReceivesInBothMode) {
     SCOPED_TRACE(i);
     EXPECT_EQ(platform.waits_us[i], i == 90 ? 0u : 5000u);
   }
+}
+
+// A hang-up during the intro ends the door at the next step's wait, not after the
+// animation: the stop's own pause follows at once.
+TEST(ShowBanner, AHangUpEndsTheDoorAtTheNextWait) {
+  FakePlatform platform;
+  DoorContext door{platform};
+  door.term.OutputMode = kOutputBoth;
+  platform.fossil.carrier = false;
+  int status = -1;
+  try {
+    ShowBanner(door, "Vanto 1.11", 0, 13);
+  } catch (const ProgramExit& exit) {
+    status = exit.status;
+  }
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(platform.waits_us, (std::vector<uint32_t>{5000, 1000000}));
+  ASSERT_EQ(platform.messages.size(), 1u);
+  EXPECT_EQ(platform.messages[0], "\xFE Error - Carrier lost");
 }
 
 TEST(ShowBanner, LocalColoursAfterEachSweep) {

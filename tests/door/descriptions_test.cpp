@@ -85,41 +85,27 @@ class DescriptionsTest : public ::testing::Test {
   }
 };
 
-// The caller's terminal is told the whole attribute the local panel has: first light
-// grey on black (the colours are not known yet), then white (DescriptionFg 15) on black
-// (DescriptionBg 0), each sequence after the first naming only what changed.
-const std::string kFirstBlackBackground = "\x1B[0;37;40m";
-const std::string kBlackBackground = "\x1B[40m";
-const std::string kBright = "\x1B[1m";
-const std::string kWhiteForeground = "\x1B[37m";
-
-std::string Blanks() {
-  std::string out;
-  for (int j = 1; j <= 5; ++j) out += At(2, 15 + j) + std::string(30, ' ');
-  return out;
-}
-
-// First use blanks the panel on background 0; a text covers all 5 by 30 cells; the
-// next text blanks again first; an empty path after a blank panel writes no lines.
-TEST_F(DescriptionsTest, PanelBytes) {
+// First use blanks the panel on background 0; a text covers all 5 by 30 cells in the
+// description colours (15 on 0); blanking again keeps the foreground in force. The
+// caller's frame has what the local console has.
+TEST_F(DescriptionsTest, Panel) {
   WriteDescription("FG3.TXT", "First line\r\n" + std::string(45, 'L') + "\r\n");
   ShowDescription(s.door, Path("FG3.TXT"));
-  const std::string text = At(2, 16) + Field("First line", 30) + At(2, 17) +
-                           std::string(30, 'L') + At(2, 18) + Field("", 30) + At(2, 19) +
-                           Field("", 30) + At(2, 20) + Field("", 30);
-  EXPECT_EQ(platform.fossil.sent,
-            kFirstBlackBackground + Blanks() + kBright + kBlackBackground + text);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{2, 16, 0x0F, "First line", 30},
+                                          {2, 17, 0x0F, std::string(30, 'L'), 30},
+                                          {2, 18, 0x0F, "", 30},
+                                          {2, 19, 0x0F, "", 30},
+                                          {2, 20, 0x0F, "", 30}}),
+            "");
   EXPECT_FALSE(s.door.PanelBlank);
+  EXPECT_TRUE(s.ScreensAgree());
 
-  platform.fossil.sent.clear();
+  s.door.colours.DescriptionFg = 7;
   ShowDescription(s.door, "");
-  EXPECT_EQ(platform.fossil.sent,
-            kBlackBackground + Blanks() + kWhiteForeground + kBlackBackground);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{2, 16, 0x0F, "", 30}, {2, 20, 0x0F, "", 30}}), "");
   EXPECT_TRUE(s.door.PanelBlank);
-
-  platform.fossil.sent.clear();
-  ShowDescription(s.door, "");
-  EXPECT_EQ(platform.fossil.sent, kBlackBackground + kWhiteForeground + kBlackBackground);
+  EXPECT_EQ(s.CallerFrame().attribute, 0x07);
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
 // The description colours of VANTO.COL; an empty file still fills the panel and
@@ -130,7 +116,7 @@ TEST_F(DescriptionsTest, EmptyFileInDescriptionColours) {
   s.door.PanelBlank = true;
   WriteDescription("FG3.TXT", "");
   ShowDescription(s.door, Path("FG3.TXT"));
-  EXPECT_EQ(platform.fossil.sent, kFirstBlackBackground + "\x1B[1;33m" + "\x1B[44m" + Blanks());
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{2, 16, 0x1E, "", 30}, {2, 20, 0x1E, "", 30}}), "");
   EXPECT_FALSE(s.door.PanelBlank);
   EXPECT_EQ(platform.screen.cells[15][1].attribute, 0x1E);
 }

@@ -1,5 +1,5 @@
-// The two panes as the caller receives them: every line whole, after its own cursor
-// move and colour change, in the pair the focus asks for.
+// The two panes as the caller's frame holds them, alike with the local console: every
+// line whole, in the pair the focus asks for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,64 +31,61 @@ constexpr int kSelected = kSelectedAttribute;
 constexpr int kNormal = kNormalAttribute;
 constexpr int kInactive = kInactiveAttribute;
 
-// The first redraw pass of a small catalogue in Both mode, byte for byte; a group
-// list shorter than its pane ends in blank lines of the normal pair. The first colour
-// change names the whole attribute; the others only what changed.
-TEST_F(PanesTest, FirstPassByteForByte) {
+// The first redraw pass of a small catalogue in Both mode; a group list shorter than its
+// pane ends in blank lines of the normal pair.
+TEST_F(PanesTest, FirstPass) {
   EXPECT_EQ(s.Run({}), LoopEnd::InputExhausted);
-  const std::string expected =
-      "\x1B[4;1H\x1B[0;1;37;41mAlpha" + std::string(35, ' ') +
-      "\x1B[5;1H\x1B[0;37;40mBeta" + std::string(36, ' ') +
-      "\x1B[6;1H\x1B[37m" + std::string(40, ' ') +
-      "\x1B[4;41H\x1B[1;30mUploads" + std::string(33, ' ') +
-      "\x1B[5;41H\x1B[30mGames" + std::string(35, ' ');
-  EXPECT_EQ(platform.fossil.sent, expected);
-  // The local console one step ahead: the same picture.
-  EXPECT_EQ(platform.Row(4).substr(0, 40), Field("Alpha", 40));
-  EXPECT_EQ(platform.screen.cells[3][0].attribute, 0x4F);
-  EXPECT_EQ(platform.screen.cells[4][0].attribute, 0x07);
-  EXPECT_EQ(platform.Row(5).substr(40, 40 - 2), Field("Games", 38));
-  EXPECT_EQ(platform.screen.cells[4][40].attribute, 0x08);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{1, 4, kSelected, "Alpha"},
+                                          {1, 5, kNormal, "Beta"},
+                                          {1, 6, kNormal, ""},
+                                          {41, 4, kInactive, "Uploads"},
+                                          {41, 5, kInactive, "Games"}}),
+            "");
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
 // The focus moving right redraws the group pane in its inactive pair and highlights
 // the area; moving back highlights the group again.
 TEST_F(PanesTest, FocusChangeRedrawsBothPanes) {
   EXPECT_EQ(s.Run({{"", "6"}}), LoopEnd::InputExhausted);
-  size_t first_pass = platform.fossil.sent.find(At(1, 4), 1);
-  ASSERT_NE(first_pass, std::string::npos);
-  CallerColourTrail c{kInactive};  // the first pass ended on the area pane's lines
-  EXPECT_EQ(platform.fossil.sent.substr(first_pass), Lines(c, {{1, 4, kInactive, "Alpha"},
-                                                               {1, 5, kInactive, "Beta"},
-                                                               {1, 6, kInactive, ""},
-                                                               {41, 4, kSelected, "Uploads"},
-                                                               {41, 5, kNormal, "Games"}}));
-
-  platform.fossil.sent.clear();
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{1, 4, kInactive, "Alpha"},
+                                          {1, 5, kInactive, "Beta"},
+                                          {1, 6, kInactive, ""},
+                                          {41, 4, kSelected, "Uploads"},
+                                          {41, 5, kNormal, "Games"}}),
+            "");
   EXPECT_EQ(s.Run({{"", "4"}}), LoopEnd::InputExhausted);
-  size_t second_pass = platform.fossil.sent.find(At(1, 4), 1);
-  ASSERT_NE(second_pass, std::string::npos);
-  EXPECT_EQ(platform.fossil.sent.substr(second_pass), Lines(c, {{1, 4, kSelected, "Alpha"},
-                                                                {1, 5, kNormal, "Beta"},
-                                                                {1, 6, kNormal, ""},
-                                                                {41, 4, kInactive, "Uploads"},
-                                                                {41, 5, kInactive, "Games"}}));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{1, 4, kSelected, "Alpha"},
+                                          {1, 5, kNormal, "Beta"},
+                                          {1, 6, kNormal, ""},
+                                          {41, 4, kInactive, "Uploads"},
+                                          {41, 5, kInactive, "Games"}}),
+            "");
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
-// A move inside the area pane redraws only the area pane.
+// A move inside the area pane redraws only the area pane; the caller is sent only the
+// cells that changed.
 TEST_F(PanesTest, AreaMoveLeavesTheGroupPane) {
   s.door.selection.Focus = ListFocus::AreaPane;
   EXPECT_EQ(s.Run({{"", "2"}, {"", "2"}}), LoopEnd::InputExhausted);
-  CallerColourTrail c;
-  const std::string first = Lines(c, {{1, 4, kInactive, "Alpha"},
-                                      {1, 5, kInactive, "Beta"},
-                                      {1, 6, kInactive, ""},
-                                      {41, 4, kSelected, "Uploads"},
-                                      {41, 5, kNormal, "Games"}});
-  const std::string second = Lines(c, {{41, 4, kNormal, "Uploads"}, {41, 5, kSelected, "Games"}});
-  // The third area scrolls the window by one.
-  const std::string third = Lines(c, {{41, 4, kNormal, "Games"}, {41, 5, kSelected, "Misc"}});
-  EXPECT_EQ(platform.fossil.sent, first + second + third);
+  s.door.selection.SelectedArea = 2;
+  s.door.selection.AreaTop = 1;
+  EXPECT_EQ(s.Run({}), LoopEnd::InputExhausted);
+  const std::string before = platform.fossil.sent;
+  // The third area scrolls the window by one; the group pane the next run draws first
+  // is what the caller has already.
+  EXPECT_EQ(s.Run({{"", "2"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{41, 4, kNormal, "Games"}, {41, 5, kSelected, "Misc"}}), "");
+  // Each of the three runs draws the group pane at its start, and no key again.
+  int group_draws = 0;
+  for (size_t p = platform.video_calls.find("G1,4;"); p != std::string::npos;
+       p = platform.video_calls.find("G1,4;", p + 1))
+    ++group_draws;
+  EXPECT_EQ(group_draws, 3);
+  // "Uploads" to "Games" on the normal line and "Games" to "Misc" on the highlighted one.
+  EXPECT_EQ(platform.fossil.sent.substr(before.size()),
+            At(41, 4) + "\x1B[0;37;40mGames  " + At(41, 5) + "\x1B[1;41mMisc ");
 }
 
 // A group without areas: two blank inactive lines, then "<empty>" over the first.
@@ -97,9 +94,7 @@ TEST_F(PanesTest, EmptyMarker) {
   s.Select(3);
   ASSERT_EQ(s.door.selection.VisibleCount, 0);
   DrawAreaPane(s.door);
-  CallerColourTrail c;
-  EXPECT_EQ(platform.fossil.sent, Lines(c, {{41, 4, kInactive, ""}, {41, 5, kInactive, ""}}) +
-                                      At(41, 4) + "<empty>" + std::string(33, ' '));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{41, 4, kInactive, "<empty>"}, {41, 5, kInactive, ""}}), "");
   EXPECT_EQ(platform.Row(4).substr(40, 40), Field("<empty>", 40));
 }
 
@@ -111,21 +106,22 @@ TEST_F(PanesTest, WindowAndFieldWidth) {
   s.door.selection.SelectedGroup = 3;
   s.door.selection.GroupTop = 2;
   DrawGroupPane(s.door);
-  CallerColourTrail c;
-  EXPECT_EQ(platform.fossil.sent,
-            Lines(c, {{1, 4, kNormal, "Beta"}, {1, 5, kSelected, forty}, {1, 6, kNormal, ""}}));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(),
+                        {{1, 4, kNormal, "Beta"}, {1, 5, kSelected, forty}, {1, 6, kNormal, ""}}),
+            "");
 
-  platform.fossil.sent.clear();
   s.door.selection.GroupTop = 200;  // never reads past the list
   s.door.selection.Focus = ListFocus::AreaPane;
   s.door.selection.AreaTop = 500;
   DrawGroupPane(s.door);
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent, Lines(c, {{1, 4, kInactive, ""},
-                                            {1, 5, kInactive, ""},
-                                            {1, 6, kInactive, ""},
-                                            {41, 4, kNormal, ""},
-                                            {41, 5, kNormal, ""}}));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{1, 4, kInactive, ""},
+                                          {1, 5, kInactive, ""},
+                                          {1, 6, kInactive, ""},
+                                          {41, 4, kNormal, ""},
+                                          {41, 5, kNormal, ""}}),
+            "");
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
 // Panes of 0 rows draw no lines, the "<empty>" marker included.
@@ -134,13 +130,14 @@ TEST_F(PanesTest, ZeroRowPanes) {
   s.door.settings.AreaPaneRows = 0;
   s.AddGroup(3, "Gamma");
   s.Select(3);
+  const ScreenModel blank = s.CallerFrame();
   DrawGroupPane(s.door);
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent, "");
+  EXPECT_EQ(s.CallerFrame().cells, blank.cells);
 }
 
 // The colour slots of VANTO.COL reach the panes; a background of 8..15 blinks on both
-// sides, and a step down from bright resets.
+// sides.
 TEST_F(PanesTest, ConfiguredColours) {
   s.door.colours.GroupSelectedFg = 14;
   s.door.colours.GroupSelectedBg = 1;
@@ -152,9 +149,8 @@ TEST_F(PanesTest, ConfiguredColours) {
   s.door.settings.AreaPaneRows = 1;
   DrawGroupPane(s.door);
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent,
-            At(1, 4) + "\x1B[0;1;33;44m" + Field("Alpha", 40) +
-            At(41, 4) + "\x1B[0;5;32;44m" + Field("Uploads", 40));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{1, 4, 0x1E, "Alpha"}, {41, 4, 0x92, "Uploads"}}), "");
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A door on the fake platform with a catalogue written by hand, for the tests of the
 // selection screen: groups and areas in a few lines, the caller's bytes and local keys
-// fed pass by pass, and the exact ANSI sequences the panes send.
+// fed pass by pass, and the pane lines as the caller's frame holds them.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,6 @@
 #include "door/door_types.h"
 #include "door/selection_loop.h"
 #include "platform/program_exit.h"
-#include "support/caller_colours.h"
 #include "support/fake_platform.h"
 #include "support/host_texts.h"
 #include "support/ra_writer.h"
@@ -34,7 +33,7 @@ enum class LoopEnd { HandedBack, InputExhausted, CarrierLost };
 
 struct InputExhausted {};
 
-// ESC [ row ; column H, as the terminal layer sends it.
+// ESC [ row ; column H, as a cursor position goes to the caller.
 inline std::string At(int column, int row) {
   return "\x1B[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
@@ -44,23 +43,40 @@ inline std::string Field(std::string_view text, size_t width) {
   return field;
 }
 
-// Pane lines as the caller receives them, in order: each its cursor move, the colour
-// change to its attribute from the one before, and its 40-column field.
+inline constexpr int kSelectedAttribute = 0x4F;  // 15 on 4
+inline constexpr int kNormalAttribute = 0x07;    // 7 on 0
+inline constexpr int kInactiveAttribute = 0x08;  // 8 on 0
+
+// A line of a screen: its text at a column and row, in one attribute, width cells.
 struct PaneLine {
   int column, row, attribute;
   std::string_view text;
+  size_t width = 40;
 };
-inline std::string Lines(CallerColourTrail& colours, std::initializer_list<PaneLine> lines) {
-  std::string bytes;
-  for (const PaneLine& line : lines)
-    bytes += At(line.column, line.row) + colours.To(line.attribute) + Field(line.text, 40);
-  return bytes;
+
+// The first line of a screen that does not read as given, or "" when all do.
+inline std::string LinesDiffer(const ScreenModel& screen, std::initializer_list<PaneLine> lines) {
+  for (const PaneLine& line : lines) {
+    const std::string want = Field(line.text, line.width);
+    const auto& row = screen.cells[static_cast<size_t>(line.row - 1)];
+    for (size_t i = 0; i < line.width; ++i) {
+      const ScreenCell& cell = row[static_cast<size_t>(line.column - 1) + i];
+      if (cell.character != static_cast<uint8_t>(want[i]) || cell.attribute != line.attribute)
+        return "row " + std::to_string(line.row) + " column " +
+               std::to_string(line.column + static_cast<int>(i)) + ": \"" +
+               std::string(1, static_cast<char>(cell.character)) + "\" in " +
+               std::to_string(cell.attribute) + ", want \"" + want.substr(i, 1) + "\" in " +
+               std::to_string(line.attribute);
+    }
+  }
+  return "";
 }
 
 class SelectionDoor {
  public:
   explicit SelectionDoor(FakePlatform& p) : platform(p), door(p) {
     door.term.OutputMode = kOutputBoth;
+    door.term.caller.next.cursor_hidden = true;  // as start-up leaves it
     DoorSettings& s = door.settings;
     s.GroupPaneX = 1;
     s.GroupPaneY = 3;
@@ -127,16 +143,25 @@ class SelectionDoor {
     }
   }
 
-  // Redraw passes seen by the caller: each draws the area pane's first line (the
+  // Redraw passes: each moves to the area pane's first line and sets its colours (the
   // "<empty>" marker goes there once more, without a colour change).
   int AreaPaneDraws() const {
-    const std::string first_line =
-        At(door.settings.AreaPaneX, door.settings.AreaPaneY + 1) + "\x1B[";
+    const std::string first_line = "G" + std::to_string(door.settings.AreaPaneX) + "," +
+                                   std::to_string(door.settings.AreaPaneY + 1) + ";A;";
     int count = 0;
-    for (size_t p = platform.fossil.sent.find(first_line); p != std::string::npos;
-         p = platform.fossil.sent.find(first_line, p + 1))
+    for (size_t p = platform.video_calls.find(first_line); p != std::string::npos;
+         p = platform.video_calls.find(first_line, p + 1))
       ++count;
     return count;
+  }
+
+  // What the operations drew for the caller.
+  const ScreenModel& CallerFrame() const { return door.term.caller.next.screen; }
+  // The caller's frame and the local console agree, the sysop's two status rows aside.
+  bool ScreensAgree() const {
+    for (size_t row = 0; row + 2 < kScreenRows; ++row)
+      if (CallerFrame().cells[row] != platform.screen.cells[row]) return false;
+    return true;
   }
 
   // The menu file as RA set it up, for the hand-back.

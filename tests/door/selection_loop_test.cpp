@@ -484,16 +484,15 @@ TEST_F(SelectionLoopTest, SysopKeysNeedALocalKey) {
   EXPECT_FALSE(s.door.decoder.LocalKeySeen);
   EXPECT_EQ(platform.Row(25).find("4321"), std::string::npos);
 
-  size_t sent = platform.fossil.sent.size();
-  // Forgotten, so the second run's redraw sends the first run's bytes again.
-  s.door.term.CallerColoursKnown = false;
+  const std::string sent = platform.fossil.sent;
   EXPECT_EQ(s.Run({{"", "x"}, {kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
   EXPECT_TRUE(s.door.decoder.LocalKeySeen);
   EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);
   EXPECT_EQ(s.door.term.OutputMode, kOutputBoth);
-  // The second run starts with its own redraw pass and adds no other.
+  // The second run starts with its own redraw pass and adds no other; it draws what the
+  // caller has already, so the caller's line carries nothing more.
   EXPECT_EQ(s.AreaPaneDraws(), 2);
-  EXPECT_EQ(platform.fossil.sent.size(), 2 * sent);
+  EXPECT_EQ(platform.fossil.sent, sent);
 }
 
 TEST_F(SelectionLoopTest, SysopKeysInALocalOnlyRun) {

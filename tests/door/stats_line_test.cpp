@@ -102,29 +102,25 @@ class StatsLineTest : public ::testing::Test {
   std::string IndexPath() const { return s.door.paths.HomeDirectory + "VANTO.IDX"; }
 };
 
-// The statistics line's default pair, 8 on 0: whole the first time, then restated.
-const std::string kFirstStatsPair = "\x1B[0;1;30;40m";
-const std::string kStatsPairAgain = "\x1B[30m";
-
-
 // The line of the highlighted area's record (record number - 1), cut or filled to its
 // width, at its place in its colours.
 TEST_F(StatsLineTest, DrawnFromTheAreasRecord) {
   s.door.selection.Focus = ListFocus::AreaPane;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent,
-            At(43, 20) + kFirstStatsPair + Field("First: 1 files in Files", 24));
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x08, "First: 1 files in Files", 24}}), "");
   EXPECT_TRUE(s.door.StatsShown);
 
-  platform.fossil.sent.clear();
   s.door.selection.SelectedArea = 2;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPairAgain + "Third: 33 files in Files");
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x08, "Third: 33 files in Files", 24}}), "");
 
-  platform.fossil.sent.clear();
   s.door.settings.StatsWidth = 10;
+  s.door.colours.StatsBg = 1;
   DrawStatsLine(s.door);
-  EXPECT_EQ(platform.fossil.sent, At(43, 20) + kStatsPairAgain + "Third: 33 ");
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x18, "Third: 33 ", 10},
+                                          {53, 20, 0x08, "files in Files", 14}}),
+            "");
+  EXPECT_TRUE(s.ScreensAgree());
 }
 
 // Shown with the focus on the area pane, after its lines; erased by the group pane's
@@ -133,37 +129,38 @@ TEST_F(StatsLineTest, FollowsTheFocus) {
   s.AddGroup(2, "More");
   s.Select(1);
   EXPECT_EQ(s.Run({{"", "6"}}), LoopEnd::InputExhausted);
-  CallerColourTrail c{kInactiveAttribute};  // the first pass ended on the area pane
-  std::string second_pass =
-      Lines(c, {{1, 4, kInactiveAttribute, "Files"}, {1, 5, kInactiveAttribute, "More"},
-                {1, 6, kInactiveAttribute, ""}, {41, 4, kSelectedAttribute, "First"},
-                {41, 5, kNormalAttribute, "Third"}});
-  second_pass += At(43, 20) + c.To(kInactiveAttribute) + Field("First: 1 files in Files", 24);
-  size_t pass = platform.fossil.sent.find(At(1, 4), 1);
-  ASSERT_NE(pass, std::string::npos);
-  EXPECT_EQ(platform.fossil.sent.substr(pass), second_pass);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{41, 4, kSelectedAttribute, "First"},
+                                          {43, 20, kInactiveAttribute, "First: 1 files in Files", 24}}),
+            "");
 
-  platform.fossil.sent.clear();
-  EXPECT_EQ(s.Run({{"", "4"}, {"", "2"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(s.Run({{"", "4"}}), LoopEnd::InputExhausted);
   EXPECT_FALSE(s.door.StatsShown);
-  const std::string back = Lines(c, {{1, 4, kSelectedAttribute, "Files"},
-                                     {1, 5, kNormalAttribute, "More"},
-                                     {1, 6, kNormalAttribute, ""}}) +
-                           At(43, 20) + Field("", 24);
-  pass = platform.fossil.sent.find(At(1, 4), 1);
-  ASSERT_NE(pass, std::string::npos);
-  EXPECT_EQ(platform.fossil.sent.substr(pass, back.size()), back);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, kNormalAttribute, "", 24}}), "");
   // The group move afterwards does not touch the line again.
-  EXPECT_EQ(platform.fossil.sent.substr(pass + back.size()).find(At(43, 20)),
-            std::string::npos);
-  EXPECT_EQ(platform.screen.cells[19][42].attribute, 0x07);
+  const size_t calls = platform.video_calls.size();
+  EXPECT_EQ(s.Run({{"", "2"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(platform.video_calls.find("G43,20;", calls), std::string::npos);
+  EXPECT_TRUE(s.ScreensAgree());
+}
+
+// With no group lines to set colours, the line is erased in whatever the local console
+// holds, here a sysop status screen's grey: the caller's screen has the same, and the
+// caller's line names it.
+TEST_F(StatsLineTest, ErasedInTheLocalColoursAfterAStatusScreen) {
+  s.door.settings.GroupPaneRows = 0;
+  EXPECT_EQ(s.Run({{"", "6"}}), LoopEnd::InputExhausted);
+  const size_t sent = platform.fossil.sent.size();
+  EXPECT_EQ(s.Run({{"", std::string(1, '\0') + "\x3C"}, {"", "4"}}), LoopEnd::InputExhausted);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x70, "", 24}}), "");
+  EXPECT_TRUE(s.ScreensAgree());
+  EXPECT_NE(platform.fossil.sent.find("47m", sent), std::string::npos);
 }
 
 TEST_F(StatsLineTest, NotShownWithoutTheIndex) {
   s.door.StatsIndexOpen = false;
   s.door.selection.Focus = ListFocus::AreaPane;
   DrawAreaPane(s.door);
-  EXPECT_EQ(platform.fossil.sent.find(At(43, 20)), std::string::npos);
+  EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x07, "", 24}}), "");
   EXPECT_FALSE(s.door.StatsShown);
 }
 

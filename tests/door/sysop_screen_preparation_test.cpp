@@ -26,15 +26,6 @@ class VideoLogPlatform : public FakePlatform {
   }
 };
 
-// What ShowBanner alone sends for the door's banner.
-std::string BannerBytes() {
-  FakePlatform platform;
-  DoorContext door{platform};
-  door.term.OutputMode = kOutputBoth;
-  ShowBanner(door, "Vanto 1.11", 0, 13);
-  return platform.fossil.sent;
-}
-
 TEST(PrepareScreen, BannerThenPictureThenStatusBar) {
   const std::string picture = "\x1B[2J\x1B[1;34mVANTO backdrop\x1B[0m\r\n\xC9\xCD\xBB";
   enum Picture { kNone, kPresent, kReadOnly };
@@ -59,12 +50,23 @@ TEST(PrepareScreen, BannerThenPictureThenStatusBar) {
     door.caller.CallerName = "Ada";
     door.caller.CallerLocation = "London";
     door.NodeNumber = 1;
+    HideCursor(door.term);
 
     PrepareScreen(door);
 
-    // Two clears around the banner, the picture byte for byte, and no status bar.
-    EXPECT_EQ(platform.fossil.sent,
-              "\x1B[2J" + BannerBytes() + "\x1B[2J" + (c.shown ? picture : std::string()));
+    // The caller's screen is cleared once, hiding the cursor and naming the colours
+    // first; the picture, read by the same ANSI driver, and no status bar come with
+    // the first pass of the selection screen.
+    const std::string& sent = platform.fossil.sent;
+    EXPECT_TRUE(sent.starts_with("\x1B[?25l\x1B[0;37;40m\x1B[2J")) << sent.substr(0, 20);
+    EXPECT_EQ(sent.find("\x1B[2J", 17), std::string::npos);
+    EXPECT_EQ(door.term.caller.next.cursor_hidden, true);
+    const ScreenModel& frame = door.term.caller.next.screen;
+    // Cleared after the banner in its last colour, yellow, on black, on both screens.
+    EXPECT_EQ(frame.cells[0][0].character, c.shown ? 'V' : ' ');
+    EXPECT_EQ(frame.cells[0][0].attribute, c.shown ? 0x09 : 0x0E);
+    EXPECT_EQ(frame.cells[1][0].character, c.shown ? 0xC9 : ' ');
+    EXPECT_EQ(frame.cells[22][0], (ScreenCell{' ', static_cast<uint8_t>(c.shown ? 0x07 : 0x0E)}));
     // The picture goes through the ANSI driver, never the direct-video console.
     EXPECT_EQ(platform.con_bytes, c.shown ? picture : std::string());
     EXPECT_EQ(platform.video_text.find("backdrop"), std::string::npos);
@@ -95,12 +97,17 @@ TEST(ExitScreen, NineDotsGreyClearAndCursorBack) {
   ASSERT_NE(platform.cursor_shape, 0x0607);
   platform.char_widths.clear();
   platform.screen.attribute = 0x70;
-  platform.VideoWrite("left over from the selection screen");
+  TermWrite(door.term, "left over from the selection screen");
+  PresentFrame(door.term, false);
+  platform.fossil.sent.clear();
 
   ExitScreen(door);
 
-  // The caller gets the clear and nothing else: the colour is set locally only.
-  EXPECT_EQ(platform.fossil.sent, "\x1B[2J");
+  // The caller's screen is cleared in the local colours (the one row that held
+  // something), its cursor shown at the top left, its colours left at the terminal's
+  // own defaults; nothing more follows.
+  EXPECT_EQ(platform.fossil.sent, "\x1B[1H\x1B[37;40m\x1B[K\x1B[?25h\x1B[0m");
+  EXPECT_EQ(door.term.caller.next.screen.cells, platform.screen.cells);
   EXPECT_EQ(platform.char_widths, std::vector<uint8_t>{9});
   EXPECT_EQ(platform.cursor_shape, 0x0607);
   EXPECT_EQ(platform.screen.attribute, 0x07);

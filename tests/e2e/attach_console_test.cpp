@@ -64,9 +64,6 @@ TEST(AttachConsole, TheAttachedTerminalIsTheLocalConsole) {
     E2eBbs fixture;
     const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
     DoorSession door(fixture.bbs, Served(c, socket));
-    CallerColourTrail colours;
-    const size_t opening = OpeningBytes({"General files"}, {"Uploads"}, colours).size();
-    ASSERT_TRUE(door.WaitForByteCount(opening)) << door.Dump();
     ConsoleAttachment sysop;
     ASSERT_TRUE(AttachAndWait(door, sysop, socket)) << door.Dump() << sysop.Screen().Screen();
 
@@ -82,6 +79,8 @@ TEST(AttachConsole, TheAttachedTerminalIsTheLocalConsole) {
     ExpectText(sysop.Screen(), 24, 1, "Ada Lovelace of London at 33600 Bps");
     ExpectText(sysop.Screen(), 25, 70, "(F9)=Help");
     EXPECT_EQ(sysop.Screen().CellAt(25, 80).bg, 7);
+    ASSERT_TRUE(door.WaitUntil([&] { return door.Caller().Contains("Uploads"); })) << door.Dump();
+    door.Pump(milliseconds{200});
     const std::string caller_before = door.RawBytesReceived();
 
     // F2, as xterm sends it: answered on the attached terminal alone.
@@ -94,7 +93,11 @@ TEST(AttachConsole, TheAttachedTerminalIsTheLocalConsole) {
 
     door.SendCaller("\x1B\x1B");
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_EQ(Escaped(door.RawBytesReceived()), Escaped(caller_before + ClearBytes()));
+    // The caller was sent nothing of it: only the end of the call.
+    const std::string after = door.RawBytesReceived().substr(caller_before.size());
+    EXPECT_TRUE(after.ends_with(kEndOfCall)) << Escaped(after);
+    EXPECT_EQ(after.find("Birthdate"), std::string::npos);
+    EXPECT_EQ(door.Caller().Screen(), std::string(24, '\n'));
     EXPECT_TRUE(PumpUntil(door, [&] {
       sysop.Pump();
       return sysop.Closed();
@@ -110,9 +113,9 @@ TEST(AttachConsole, OneSysopAtATimeAndComingAndGoingLeavesTheCallerAlone) {
   fixture.bbs.file_areas = {{"Uploads", {1, 0, 0, 0}}, {"Doom", {2, 0, 0, 0}}};
   const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
   DoorSession door(fixture.bbs, Served(kHeadlessDoors[0], socket));
-  CallerColourTrail colours;
-  const std::string opening = OpeningBytes({"General files", "Games"}, {"Uploads"}, colours);
-  ASSERT_TRUE(door.WaitForByteCount(opening.size())) << door.Dump();
+  ASSERT_TRUE(door.WaitUntil([&] { return door.Caller().Contains("Uploads"); })) << door.Dump();
+  door.Pump(milliseconds{200});
+  const std::string opening = door.RawBytesReceived();
 
   ConsoleAttachment first;
   ASSERT_TRUE(AttachAndWait(door, first, socket)) << door.Dump();

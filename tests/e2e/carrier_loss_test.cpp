@@ -53,5 +53,27 @@ TEST(CarrierLoss, TheDoorEndsWithItsMessageAndLeavesTheMenuAlone) {
   }
 }
 
+// A hang-up while the banner sweeps ends the door at the next step's wait: within the
+// stop's second and a half, not after the animation.
+TEST(CarrierLoss, AHangUpDuringTheIntroEndsTheDoorAtOnce) {
+  E2eBbs fixture;
+  SessionOptions options;
+  const std::string log = (fixture.temp.path() / "calls.log").string();
+  options.environment["VANTO_LOG"] = log;
+  DoorSession door(fixture.bbs, options);
+  ASSERT_TRUE(door.WaitUntil([&] { return door.Caller().Find("V").first == 13; })) << door.Dump();
+  const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
+  const Clock::time_point hung_up = Clock::now();
+  door.Hangup();
+  ASSERT_EQ(door.WaitExit(milliseconds{5000}), 0) << door.Dump();
+  auto took = std::chrono::duration_cast<milliseconds>(door.ExitTime() - hung_up);
+  EXPECT_GE(took.count(), 1000) << "the door pauses a second after the message";
+  EXPECT_LE(took.count(), 1500) << "the lost carrier is noticed at the next wait";
+  EXPECT_NE(door.Stderr().find("Error - Carrier lost"), std::string::npos) << door.Dump();
+  EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  const testing::Bytes line = testing::ReadBytes(log);
+  EXPECT_NE(std::string(line.begin(), line.end()).find(" carrier-lost "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vanto::e2e

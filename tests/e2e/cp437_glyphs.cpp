@@ -68,7 +68,10 @@ std::string Cp437Stream(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {
     auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20)
+    // What a CP437 terminal acts on; every other byte shows its glyph.
+    const bool control = byte == 0x00 || byte == 0x07 || byte == 0x08 || byte == 0x09 ||
+                         byte == 0x0A || byte == 0x0D || byte == 0x1B;
+    if (control)
       out.push_back(c);
     else
       out += Utf8(Cp437Glyph(byte));

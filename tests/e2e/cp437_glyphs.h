@@ -17,8 +17,8 @@ std::string Utf8(char32_t code_point);
 // The UTF-8 text of CP437 bytes, every byte shown as its glyph.
 std::string Cp437Text(std::string_view cp437);
 
-// What a caller's terminal is fed: control bytes below 0x20 stay controls (ESC, CR,
-// LF, BS, BEL act), every other byte becomes the UTF-8 of its glyph.
+// What a caller's CP437 terminal is fed: NUL, BEL, BS, HT, LF, CR and ESC stay controls,
+// every other byte becomes the UTF-8 of its glyph (01h as a smiling face).
 std::string Cp437Stream(std::string_view cp437);
 
 }  // namespace vanto::e2e

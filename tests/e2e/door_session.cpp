@@ -116,6 +116,11 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
         throw std::runtime_error("socketpair failed");
       caller_end_ = pair[0];
       door_end = pair[1];
+      if (options_.caller_read_bytes > 0) {
+        const int buffer = 4096;
+        setsockopt(caller_end_, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof buffer);
+        setsockopt(door_end, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+      }
       port_value = options_.link == CallerLink::Socket   ? "fd:" + std::to_string(k)
                    : options_.link == CallerLink::Telnet ? "telnet:" + std::to_string(k)
                                                          : "stdio";
@@ -226,10 +231,10 @@ void DoorSession::Reap(bool block) {
 }
 
 void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen,
-                                TelnetReader* telnet) {
+                                TelnetReader* telnet, size_t limit) {
   char buffer[4096];
   while (fd >= 0) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
+    ssize_t n = read(fd, buffer, limit > 0 ? std::min(limit, sizeof buffer) : sizeof buffer);
     if (n > 0) {
       std::string_view chunk(buffer, static_cast<size_t>(n));
       into.append(chunk);
@@ -244,6 +249,7 @@ void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* scr
           (void)ignored;
         }
       }
+      if (limit > 0) return;  // one read of a slow reader's at a time
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -256,12 +262,20 @@ void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* scr
 void DoorSession::Pump(milliseconds timeout) {
   pollfd fds[3] = {{sysop_master_, POLLIN, 0}, {caller_end_, POLLIN, 0}, {stderr_pipe_, POLLIN, 0}};
   milliseconds wait = Running() ? std::min(timeout, kPollSlice) : milliseconds{0};
+  if (options_.caller_read_bytes > 0) wait = std::min(wait, milliseconds{2});
   if (wait.count() > 0) poll(fds, 3, static_cast<int>(wait.count()));
   // The door's end is looked at first, so that everything it sent before is read below.
   Reap(false);
   ReadAvailable(sysop_master_, sysop_bytes_, &sysop_screen_, nullptr);
-  ReadAvailable(caller_end_, caller_bytes_, &caller_screen_,
-                options_.link == CallerLink::Telnet ? &telnet_ : nullptr);
+  const size_t limit = options_.caller_read_bytes;
+  if (limit == 0) {
+    ReadAvailable(caller_end_, caller_bytes_, &caller_screen_,
+                  options_.link == CallerLink::Telnet ? &telnet_ : nullptr);
+  } else if (Clock::now() - last_caller_read_ >= milliseconds{2} || !Running()) {
+    // One read of the slow caller's, once every 2 ms.
+    last_caller_read_ = Clock::now();
+    ReadAvailable(caller_end_, caller_bytes_, &caller_screen_, nullptr, Running() ? limit : 0);
+  }
   ReadAvailable(stderr_pipe_, stderr_bytes_, nullptr, nullptr);
 }
 

@@ -55,6 +55,9 @@ struct SessionOptions {
   bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts
   bool caller_gone = false;         // the caller's end is closed before the door starts
+  // A caller that reads slowly (Socket links): at most this many bytes every 2 ms,
+  // through socket buffers of 4 KiB; 0 reads everything at once.
+  size_t caller_read_bytes = 0;
   std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
   std::filesystem::path program;                   // empty: the built door, linked into HomeDir
   std::filesystem::path directory;                 // empty: the node directory
@@ -134,7 +137,9 @@ class DoorSession {
 
  private:
   void Start(testing::RaInstallation& bbs);
-  void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, TelnetReader* telnet);
+  // At most limit bytes when limit is not 0.
+  void ReadAvailable(int& fd, std::string& into, VirtualTerminal* screen, TelnetReader* telnet,
+                     size_t limit = 0);
   void Reap(bool block);
   void WriteAll(int fd, std::string_view bytes);
 
@@ -153,6 +158,7 @@ class DoorSession {
   termios initial_caller_modes_{};
   int initial_caller_flags_ = -1;
   TelnetReader telnet_;
+  Clock::time_point last_caller_read_{};
   std::string caller_bytes_;
   std::string caller_data_;
   std::string sysop_bytes_;

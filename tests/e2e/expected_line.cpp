@@ -1,58 +1,43 @@
 #include "e2e/expected_line.h"
 
-#include <array>
 #include <cstdio>
 
-namespace vanto::e2e {
-namespace {
+#include "door/sysop_console.h"
+#include "support/fake_platform.h"
 
-// The sweep's colours are foregrounds on black: each is the attribute the caller is told.
-std::string BannerSweep(CallerColourTrail& trail, const std::string& text, int row,
-                        const std::array<int, 6>& colours) {
-  const int length = static_cast<int>(text.size());
-  std::string out;
-  for (int step = 1; step <= length + 5; ++step) {
-    out += GotoBytes(34 - length / 2 + step, row);
-    for (int j = 0; j < 6; ++j) {
-      out += trail.To(colours[static_cast<size_t>(j)]);
-      if (step > 5 && step - 5 + j <= length) out += text[static_cast<size_t>(step - 5 + j - 1)];
+namespace vanto::e2e {
+
+std::string FirstDifference(const VirtualTerminal& caller, const VirtualTerminal& sysop) {
+  for (int row = 1; row <= 23; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell a = caller.CellAt(row, col);
+      const ScreenCell b = sysop.CellAt(row, col);
+      if (a.glyph == b.glyph && a.bg == b.bg && a.blink == b.blink &&
+          (a.glyph == " " || a.fg == b.fg))
+        continue;
+      return "row " + std::to_string(row) + " column " + std::to_string(col) + ": caller \"" +
+             a.glyph + "\" " + std::to_string(a.fg) + " on " + std::to_string(a.bg) +
+             (a.blink ? " blinking" : "") + ", sysop \"" + b.glyph + "\" " +
+             std::to_string(b.fg) + " on " + std::to_string(b.bg) + (b.blink ? " blinking" : "");
     }
   }
-  return out;
+  return "";
 }
 
-}  // namespace
-
-std::string GotoBytes(int col, int row) {
-  return "\x1B[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+bool WaitForCallersFrame(DoorSession& door, std::string_view text) {
+  return door.WaitUntil([&] {
+    return door.Caller().Contains(text) && FirstDifference(door.Caller(), door.Sysop()).empty();
+  });
 }
 
-std::string ScreenPreparationBytes(CallerColourTrail& colours) {
-  const std::string banner = "Vanto 1.11";
-  std::string out = ClearBytes() + ClearBytes();
-  out += BannerSweep(colours, banner, 13, {15, 14, 6, 12, 4, 8});
-  out += BannerSweep(colours, banner, 13, {0, 8, 4, 12, 6, 14});
-  return out + ClearBytes();
-}
-
-std::string PaneBytes(CallerColourTrail& colours, int col, int top_row, int rows,
-                      const std::vector<std::string>& names, int highlighted, int attribute) {
-  std::string out;
-  for (int k = 1; k <= rows; ++k) {
-    out += GotoBytes(col, top_row + k);
-    out += colours.To(k == highlighted ? kSelectedAttribute : attribute);
-    std::string line = k <= static_cast<int>(names.size()) ? names[static_cast<size_t>(k - 1)] : "";
-    line.resize(40, ' ');
-    out += line;
-  }
-  return out;
-}
-
-std::string OpeningBytes(const std::vector<std::string>& groups,
-                         const std::vector<std::string>& areas, CallerColourTrail& colours) {
-  std::string out = ScreenPreparationBytes(colours);
-  out += PaneBytes(colours, 2, 3, 10, groups, 1, kNormalAttribute);
-  return out + PaneBytes(colours, 40, 3, 10, areas, 0, kInactiveAttribute);
+size_t IntroByteCount() {
+  testing::FakePlatform platform;
+  DoorContext door{platform};
+  door.term.OutputMode = kOutputBoth;
+  HideCursor(door.term);
+  TermClearScreen(door.term);
+  ShowBanner(door, "Vanto 1.11", 0, 13);
+  return platform.fossil.sent.size();
 }
 
 std::vector<std::string> SgrParameters(std::string_view line) {

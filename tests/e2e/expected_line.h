@@ -1,37 +1,32 @@
-// The bytes an ANSI caller receives for the door's drawing operations, written out
-// from the line format: cursor moves row first, colour changes as the literal table of
-// support/caller_colours.h has them, following what the caller was told before.
+// What an ANSI caller receives, read as the tests need it: the caller's screen against
+// the sysop's, the bytes of the screen preparation on a line that carries everything at
+// once, the end of the call, the colour parameters on a line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "support/caller_colours.h"
+#include "e2e/door_session.h"
+#include "e2e/virtual_terminal.h"
 
 namespace vanto::e2e {
 
-using testing::CallerColourTrail;
-using testing::kInactiveAttribute;
-using testing::kNormalAttribute;
-using testing::kSelectedAttribute;
+// The first cell of rows 1 to 23 where the two screens differ, or "" when none does:
+// the glyph, the background, blink and, where a glyph shows, the foreground.
+std::string FirstDifference(const VirtualTerminal& caller, const VirtualTerminal& sysop);
 
-std::string GotoBytes(int col, int row);
-inline std::string ClearBytes() { return "\x1B[2J"; }
+// Waits until the caller's screen shows text and is the sysop's screen, the two status
+// rows aside: the frame the door drew has reached the caller whole.
+bool WaitForCallersFrame(DoorSession& door, std::string_view text);
 
-// The clear, the banner "Vanto 1.11" swept in and out on row 13, and the clear after it.
-std::string ScreenPreparationBytes(CallerColourTrail& colours);
+// The bytes of the intro (the clear and the banner's sweeps) on a line that carries
+// every frame at once.
+size_t IntroByteCount();
 
-// One pane of 40-column lines: line k on row top_row + k at column col. highlighted
-// is the 1-based line drawn in the selected pair (0: none); the others in attribute.
-std::string PaneBytes(CallerColourTrail& colours, int col, int top_row, int rows,
-                      const std::vector<std::string>& names, int highlighted, int attribute);
-
-// Everything up to the first key with the default layout: the screen preparation, the
-// group pane with the first group highlighted and the area pane without the focus.
-// colours starts unknown and follows the caller's colours to the end of the opening.
-std::string OpeningBytes(const std::vector<std::string>& groups,
-                         const std::vector<std::string>& areas, CallerColourTrail& colours);
+// How every call ends: the caller's cursor shown again, the terminal's own colours.
+inline constexpr std::string_view kEndOfCall = "\x1B[?25h\x1B[0m";
 
 // The parameters of every SGR on a caller's line, in order.
 std::vector<std::string> SgrParameters(std::string_view line);

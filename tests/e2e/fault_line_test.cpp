@@ -38,8 +38,7 @@ void FullPanes(testing::RaInstallation& bbs) {
 }
 
 std::vector<LineCase> Cases() {
-  CallerColourTrail colours;
-  const size_t banner = ScreenPreparationBytes(colours).size();
+  const size_t banner = IntroByteCount();
   std::vector<LineCase> cases;
   const std::vector<std::pair<const char*, CallerLink>> links = {
       {"socket", CallerLink::Socket}, {"tcp", CallerLink::Tcp}, {"pty", CallerLink::Pty},

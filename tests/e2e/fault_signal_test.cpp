@@ -96,8 +96,7 @@ std::vector<StageCase> StageCases() {
 }
 
 TEST(FaultSignals, TerminationRequestsEndTheDoorWithTheirStatusAtEveryStage) {
-  CallerColourTrail colours;
-  const size_t banner = ScreenPreparationBytes(colours).size();
+  const size_t banner = IntroByteCount();
   RunSideBySide(StageCases(), [banner](const StageCase& c) {
     SCOPED_TRACE(c.name);
     E2eBbs fixture;

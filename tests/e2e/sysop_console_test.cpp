@@ -71,9 +71,7 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     DoorSession door(fixture.bbs);
     ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
     // The caller's first screen is whole before the key.
-    CallerColourTrail colours;
-    const size_t opening = OpeningBytes({"General files"}, {"Uploads"}, colours).size();
-    ASSERT_TRUE(door.WaitForByteCount(opening)) << door.Dump();
+    ASSERT_TRUE(WaitForCallersFrame(door, "Uploads")) << door.Dump();
     const std::string caller_before = door.RawBytesReceived();
 
     door.SendSysop(f2);
@@ -91,7 +89,11 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     // The caller's leaving is the marker that every byte of the F2 screen went out.
     door.SendCaller("\x1B\x1B");
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_EQ(Escaped(door.RawBytesReceived()), Escaped(caller_before + ClearBytes()));
+    // The caller was sent nothing of it: only the end of the call.
+    const std::string after = door.RawBytesReceived().substr(caller_before.size());
+    EXPECT_TRUE(after.ends_with(kEndOfCall)) << Escaped(after);
+    EXPECT_EQ(after.find("Birthdate"), std::string::npos);
+    EXPECT_EQ(door.Caller().Screen(), std::string(24, '\n'));
   }
 }
 

@@ -410,10 +410,20 @@ TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
             "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
             "door looks in): absent: the BBS writes it there for each call, and the door stops "
             "without it\n"
-            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): absent, and none in the current "
-            "directory: the door stops\n");
+            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): absent on a node without a MODEM.RA of "
+            "its own (run the check in a node directory to see what the door reads there)\n");
   EXPECT_EQ(result.err, "vanto-menu: file error 106 on " + door + "VANTO.COL\nvanto-menu: "
                         "VANTO.COL line 2: \"x\": the first word is not a number from 0 to 255\n");
+
+  // In a node directory (EXITINFO.BBS there) no MODEM.RA at all is the door's stop.
+  run.bbs.Write();
+  fs::remove(b.NodeDir() / "MODEM.RA");
+  fs::remove(b.RaDir() / "MODEM.RA");
+  result = check();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_TRUE(result.out.ends_with("MODEM.RA: " + ra + "MODEM.RA (RA's directory): absent, and "
+                                   "none in the current directory: the door stops\n"))
+      << result.out;
 }
 
 // A full disk: an empty file can be made, so only the free space tells that the hand-back

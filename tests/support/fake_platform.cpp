@@ -20,10 +20,13 @@ void FakeFossil::Answer(FossilRegisters& r) {
       sent.push_back(static_cast<char>(LowByte(r.ax)));
       r.ax = 0x0088;
       break;
-    case 0x19:
-      for (uint16_t i = 0; i < r.cx; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
-      r.ax = r.cx;
+    case 0x19: {
+      const uint16_t taken = block_limit == 0 || r.cx < block_limit ? r.cx : block_limit;
+      for (uint16_t i = 0; i < taken; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
+      if (taken > 0 && drains_at_waits) transmit_empty = false;
+      r.ax = taken;
       break;
+    }
     case 0x02:
       if (received.empty()) {
         r.ax = 0x8000;  // timeout
@@ -33,7 +36,8 @@ void FakeFossil::Answer(FossilRegisters& r) {
       }
       break;
     case 0x03:
-      r.ax = static_cast<uint16_t>((carrier ? 0x0080 : 0) | (received.empty() ? 0 : 0x0100) | 0x0008);
+      r.ax = static_cast<uint16_t>((carrier ? 0x0080 : 0) | (received.empty() ? 0 : 0x0100) |
+                                   (transmit_empty ? 0x4000 : 0) | 0x0008);
       break;
     case 0x05:
       break;
@@ -70,8 +74,14 @@ std::optional<std::string> FakePlatform::DosGetEnvironment(const std::string& na
 }
 
 void FakePlatform::VideoWrite(std::string_view text) { ScreenWrite(screen, text); }
-void FakePlatform::VideoGotoXY(uint8_t column, uint8_t row) { ScreenGotoXY(screen, column, row); }
-void FakePlatform::VideoSetAttribute(uint8_t attribute) { screen.attribute = attribute; }
+void FakePlatform::VideoGotoXY(uint8_t column, uint8_t row) {
+  video_calls += "G" + std::to_string(column) + "," + std::to_string(row) + ";";
+  ScreenGotoXY(screen, column, row);
+}
+void FakePlatform::VideoSetAttribute(uint8_t attribute) {
+  video_calls += "A;";
+  screen.attribute = attribute;
+}
 uint8_t FakePlatform::VideoAttribute() { return screen.attribute; }
 void FakePlatform::VideoClearScreen() { ScreenClear(screen, screen.attribute); }
 void FakePlatform::VideoClearEol() { ScreenClearEol(screen); }
@@ -105,6 +115,7 @@ void FakePlatform::BiosScrollClear(uint8_t attribute) {
   screen.cursor_row = row;
 }
 void FakePlatform::BiosWait(uint32_t microseconds) {
+  if (fossil.drains_at_waits) fossil.transmit_empty = true;
   waits_us.push_back(microseconds);
   clock_ms += microseconds / 1000;
 }
@@ -113,6 +124,7 @@ uint8_t FakePlatform::MultiplexAnsiInstallCheck() { return ansi_check_al; }
 void FakePlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   ++time_slices;
   time_slice_limits.push_back(longest_wait_ms);
+  if (fossil.drains_at_waits) fossil.transmit_empty = true;
   if (on_time_slice) on_time_slice(*this);
   // The wait lasted its whole length only when nothing came meanwhile.
   if (longest_wait_ms != kWaitWithoutLimit && fossil.received.empty() && keys.empty())

@@ -25,6 +25,14 @@ struct FakeFossil {
   std::string sent;              // every byte handed to the driver, in order
   std::deque<uint8_t> received;  // bytes waiting for request 02h
   std::vector<FossilRegisters> requests;  // every request as it came in
+  // A slow line: request 19h takes at most block_limit bytes (0: any number), and
+  // status 03h reports transmit-empty (4000h) only while transmit_empty holds; a test
+  // lets the line drain by setting it again.
+  uint16_t block_limit = 0;
+  bool transmit_empty = true;
+  // A line that carries what it was handed only while the program waits: a request
+  // 19h that takes bytes clears transmit_empty, and the next wait sets it again.
+  bool drains_at_waits = false;
 
   void Answer(FossilRegisters& r);
 };
@@ -37,6 +45,8 @@ class FakePlatform : public Platform {
   ScreenModel screen;
   std::string con_bytes;             // bytes written to the CON device
   std::vector<std::string> messages; // VideoMessage lines
+  // The local cursor moves and attribute changes in order: "G<column>,<row>;" and "A;".
+  std::string video_calls;
   std::vector<std::string> standard_error;  // DosWriteStandardError lines
   std::deque<uint8_t> keys;          // local keyboard, read in order
   std::vector<uint32_t> waits_us;    // BiosWait requests

@@ -28,6 +28,13 @@ std::string PictureBytes() {
   return bytes;
 }
 
+uint8_t AnsiAfter(const std::string& bytes) {
+  ScreenModel screen;
+  AnsiInterpreter ansi;
+  AnsiFeed(ansi, screen, bytes);
+  return ansi.attribute;
+}
+
 TEST(TermShowAnsiFile, UnopenableFileIsSkippedSilently) {
   const char* cases[] = {"missing", "read-only", "directory"};
   for (const char* name : cases) {
@@ -58,6 +65,8 @@ TEST(TermShowAnsiFile, EmptyFileIsOpenedReadAndClosed) {
   EXPECT_TRUE(f.platform.fossil.requests.empty());
 }
 
+// The file goes to CON and, through the same ANSI driver, into the caller's frame, in
+// blocks of 1024 bytes; nothing is sent to the caller until the frame is presented.
 TEST(TermShowAnsiFile, BlocksOf1024AndEachModesDestinations) {
   const struct {
     uint8_t mode;
@@ -67,6 +76,10 @@ TEST(TermShowAnsiFile, BlocksOf1024AndEachModesDestinations) {
                {kOutputLocalOnly, true, false},
                {3, false, false}};
   const std::string bytes = PictureBytes();
+  // What the CON driver makes of the file, read into a fresh screen.
+  ScreenModel read;
+  AnsiInterpreter ansi;
+  AnsiFeed(ansi, read, bytes);
   for (const auto& m : modes) {
     SCOPED_TRACE(::testing::Message() << "mode " << int{m.mode});
     Fixture f;
@@ -81,17 +94,14 @@ TEST(TermShowAnsiFile, BlocksOf1024AndEachModesDestinations) {
     EXPECT_EQ(f.platform.closes, 1);
 
     EXPECT_EQ(f.platform.con_bytes, m.local ? bytes : "");
-    EXPECT_EQ(f.platform.fossil.sent, m.remote ? bytes : "");
+    EXPECT_EQ(f.platform.events.size(), m.local ? 2u : 0u);
+    EXPECT_TRUE(f.platform.fossil.requests.empty());
+    const ScreenModel& frame = f.term.caller.next.screen;
+    EXPECT_EQ(frame.cells == read.cells, m.remote);
     if (m.remote) {
-      ASSERT_EQ(f.platform.fossil.requests.size(), bytes.size());
-      for (const FossilRegisters& r : f.platform.fossil.requests) EXPECT_EQ(HighByte(r.ax), 0x01);
-    }
-    // Byte by byte, the local console one step ahead: con, fossil, con, fossil, ...
-    size_t per_byte = (m.local ? 1u : 0u) + (m.remote ? 1u : 0u);
-    ASSERT_EQ(f.platform.events.size(), bytes.size() * per_byte);
-    if (m.local && m.remote) {
-      for (size_t i = 0; i < f.platform.events.size(); ++i)
-        ASSERT_EQ(f.platform.events[i], i % 2 == 0 ? "con" : "fossil") << "event " << i;
+      EXPECT_EQ(frame.cursor_column, read.cursor_column);
+      EXPECT_EQ(frame.cursor_row, read.cursor_row);
+      EXPECT_EQ(f.term.caller.ansi.attribute, ansi.attribute);
     }
   }
 }
@@ -131,7 +141,7 @@ TEST(TermShowAnsiFile, CutAtItsLimit) {
     const std::string path = f.dir.Write("VANTO.ANS", bytes);
     TermShowAnsiFile(f.term, path, 1024);
     EXPECT_EQ(f.platform.con_bytes, bytes.substr(0, 1024));
-    EXPECT_EQ(f.platform.fossil.sent, bytes.substr(0, 1024));
+    EXPECT_EQ(f.term.caller.ansi.attribute, AnsiAfter(bytes.substr(0, 1024)));
     EXPECT_EQ(f.platform.closes, 1);
     EXPECT_EQ(f.platform.standard_error,
               extra == 0 ? std::vector<std::string>{}

@@ -84,8 +84,8 @@ TEST(FossilStatus, CarrierAndDataBits) {
     bool carrier;
     bool data;
     uint16_t status;
-  } cases[] = {{true, false, 0x0088}, {false, true, 0x0108}, {true, true, 0x0188},
-               {false, false, 0x0008}};
+  } cases[] = {{true, false, 0x4088}, {false, true, 0x4108}, {true, true, 0x4188},
+               {false, false, 0x4008}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.status);
     FakePlatform platform;
@@ -107,8 +107,8 @@ TEST(FossilStatus, CarrierAndDataBits) {
 TEST(CarrierLossStop, GreyMessageWaitAndExitZero) {
   const struct {
     uint8_t mode;
-    std::string sent;
-  } cases[] = {{kOutputBoth, "\x1B[0;37;44m"}, {kOutputLocalOnly, ""}};
+    uint8_t caller_attribute;  // of the caller's frame, which is not sent: the line is gone
+  } cases[] = {{kOutputBoth, 0x17}, {kOutputLocalOnly, 0x07}};
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.mode});
     FakePlatform platform;
@@ -122,9 +122,9 @@ TEST(CarrierLossStop, GreyMessageWaitAndExitZero) {
       status = exit.status;
     }
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(platform.fossil.sent, c.sent);
+    EXPECT_EQ(term.caller.next.screen.attribute, c.caller_attribute);
     // No release of the driver, the cursor and the character width stay as they were.
-    EXPECT_EQ(platform.fossil.requests.size(), c.sent.empty() ? 0u : 1u);
+    EXPECT_TRUE(platform.fossil.requests.empty());
     EXPECT_EQ(platform.cursor_shape, 0xFFFF);
     EXPECT_TRUE(platform.char_widths.empty());
     ASSERT_EQ(platform.messages.size(), 1u);

@@ -1,0 +1,84 @@
+// Presenting the caller's frame: the diff against what the caller was last sent, queued
+// here and handed to the driver as it takes it, so every sequence arrives whole however
+// slowly the line drains; frames the line cannot carry are dropped for the latest.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "terminal/terminal.h"
+
+namespace vanto {
+namespace {
+
+constexpr uint16_t kStatusDataReady = 0x0100;
+constexpr uint16_t kStatusTransmitEmpty = 0x4000;
+// While the last bytes wait for room, the wait is cut this short to try again.
+constexpr uint32_t kRoomWaitMs = 20;
+// The terminal's own defaults, after the end of the call.
+constexpr std::string_view kDefaultColours = "\x1B[0m";
+
+bool CallerInUse(const Terminal& term) {
+  return term.OutputMode == kOutputBoth || term.OutputMode == kOutputRemoteOnly;
+}
+
+// Hands the driver what it takes of the queue; request 19h answers with the count.
+void HandOut(Terminal& term) {
+  std::string& queue = term.caller.queue;
+  while (!queue.empty()) {
+    const auto length = static_cast<uint16_t>(std::min<size_t>(queue.size(), UINT16_MAX));
+    const uint16_t taken = std::min(
+        FossilSendBlock(term, reinterpret_cast<const uint8_t*>(queue.data()), length), length);
+    queue.erase(0, taken);
+    if (taken < length) return;  // the transmit buffer is full
+  }
+}
+
+// What the caller will have once the queue has arrived becomes what it was sent.
+void QueueFrame(Terminal& term, std::string_view trailer = {}) {
+  CallerScreen& caller = term.caller;
+  FrameBytes diff = FrameDiff(caller.sent, caller.next);
+  caller.queue += diff.bytes;
+  caller.sent = {true, caller.next, diff.pen, diff.cursor_row, diff.cursor_column};
+  if (!trailer.empty()) {
+    caller.queue += trailer;
+    caller.sent.pen = {};
+  }
+}
+
+}  // namespace
+
+void PresentFrame(Terminal& term, bool keys_first) {
+  if (!CallerInUse(term)) return;
+  CallerScreen& caller = term.caller;
+  HandOut(term);
+  if (!caller.queue.empty()) return;
+  if (caller.sent.known && caller.next == caller.sent.frame) return;
+  const uint16_t status = FossilStatus(term);
+  if ((status & kStatusTransmitEmpty) == 0) return;
+  if (keys_first && ((status & kStatusDataReady) != 0 || term.platform.KeyboardKeyWaiting()))
+    return;
+  QueueFrame(term);
+  HandOut(term);
+}
+
+void PresentLastFrame(Terminal& term) {
+  if (!CallerInUse(term)) return;
+  QueueFrame(term, kDefaultColours);
+  HandOutQueued(term);
+}
+
+void HandOutQueued(Terminal& term) {
+  Platform& platform = term.platform;
+  const uint32_t start = platform.BiosTimerMs();
+  for (;;) {
+    HandOut(term);
+    if (term.caller.queue.empty()) return;
+    if (!FossilCarrier(term) || platform.BiosTimerMs() - start >= kLastBytesLimitMs) {
+      term.caller.queue.clear();
+      return;
+    }
+    platform.MultiplexReleaseTimeSlice(kRoomWaitMs);
+  }
+}
+
+}  // namespace vanto
