@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/posix/fossil_driver.h"
+#include "platform/fossil_driver.h"
 #include "support/fake_platform.h"
 
 namespace vanto::bench {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ inline std::string VersionText(std::string_view program) {
 // Writes text on standard output; 0, or 1 when it could not be written.
 inline int PrintOnStandardOutput(std::string_view text) {
   while (!text.empty()) {
-    const ssize_t n = write(STDOUT_FILENO, text.data(), text.size());
+    const ssize_t n = write(STDOUT_FILENO, text.data(), static_cast<unsigned>(std::min<size_t>(text.size(), 1u << 30)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return 1;
     text.remove_prefix(static_cast<size_t>(n));

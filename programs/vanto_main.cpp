@@ -7,7 +7,7 @@
 
 #include "door/call_log.h"
 #include "door/startup.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   if (!arguments.empty()) arguments[0] = vanto::ProgramPath(argv[0]);
   int status = 0;
   {
-    std::unique_ptr<vanto::Platform> platform = vanto::MakePosixPlatform({});
+    std::unique_ptr<vanto::Platform> platform = vanto::MakeHostPlatform({});
     vanto::DoorContext door(*platform);
     vanto::BeginCall(door);
     try {

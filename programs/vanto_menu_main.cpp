@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 #include "setup/menu_program.h"
@@ -31,7 +31,7 @@ void WriteLine(int fd, std::string_view line) {
   }
   std::string_view rest = text;
   while (!rest.empty()) {
-    ssize_t n = write(fd, rest.data(), rest.size());
+    ssize_t n = write(fd, rest.data(), static_cast<unsigned>(std::min<size_t>(rest.size(), 1u << 30)));
     if (n <= 0) return;
     rest.remove_prefix(static_cast<size_t>(n));
   }
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
                                  [](std::string_view line) { WriteLine(STDERR_FILENO, line); }};
   int status = 0;
   {
-    std::unique_ptr<vanto::Platform> platform = vanto::MakePosixPlatform(
+    std::unique_ptr<vanto::Platform> platform = vanto::MakeHostPlatform(
         {.with_fossil = false, .with_keyboard = false, .drawn_console = false});
     try {
       status = vanto::RunMenuCommand(*platform, *parsed.command, home, output);

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "indexer/indexer.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
 #include "terminal/dos_file.h"
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     // The platform's end restores the host terminal and writes the messages to
     // standard error, on every way out.
     std::unique_ptr<vanto::Platform> platform =
-        vanto::MakePosixPlatform({.with_fossil = false, .with_keyboard = false});
+        vanto::MakeHostPlatform({.with_fossil = false, .with_keyboard = false});
     try {
       status = vanto::RunIndexer(*platform, home);
     } catch (const vanto::ProgramExit& exit) {

@@ -29,11 +29,14 @@ void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
 }
 
 std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path) {
-  std::string host = platform.DosTrueName(path);
+  const std::string host = platform.DosTrueName(path);
   if (host == path) return std::nullopt;  // it leads nowhere, or is the host's path already
-  std::string written = path;
-  std::replace(written.begin(), written.end(), '\\', '/');
-  if (host == written) return std::nullopt;
+  // Either separator stands for the other, on the host as in DOS paths.
+  const auto with_slashes = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
+  if (with_slashes(host) == with_slashes(path)) return std::nullopt;
   return host;
 }
 

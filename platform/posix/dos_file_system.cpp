@@ -202,13 +202,7 @@ DosFileSystem::~DosFileSystem() {
   }
 }
 
-DosHandle DosFileSystem::NewHandle() {
-  auto advance = [this] { next_handle_ = next_handle_ == INT_MAX ? 5 : next_handle_ + 1; };
-  while (files_.contains(next_handle_)) advance();
-  const DosHandle handle = next_handle_;
-  advance();
-  return handle;
-}
+DosHandle DosFileSystem::NewHandle() { return NextFreeHandle(files_, next_handle_); }
 
 int DosFileSystem::Succeeded() {
   last_error_ = DosExtendedError{};
@@ -329,15 +323,9 @@ int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
   info = 0;
   const auto found = files_.find(handle);
   if (found == files_.end()) return dos::kInvalidHandle;
-  switch (found->second.device) {
-    case DosDevice::Nul:
-      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoNul;
-      return dos::kOk;
-    case DosDevice::Con:
-      info = dos::kDeviceInfoIsDevice | dos::kDeviceInfoConsole;
-      return dos::kOk;
-    case DosDevice::None:
-      break;
+  if (const std::optional<uint16_t> device = DeviceInfoOf(found->second.device)) {
+    info = *device;
+    return dos::kOk;
   }
   struct stat status {};
   if (fstat(found->second.fd, &status) != 0) return dos::kInvalidHandle;
@@ -347,10 +335,7 @@ int DosFileSystem::DeviceInfo(DosHandle handle, uint16_t& info) {
 
 int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_bytes) {
   free_bytes = 0;
-  std::string dos_directory = directory;
-  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
-    dos_directory += '\\';
-  }
+  const std::string dos_directory = AsDosDirectory(directory);
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
   struct statvfs disk {};
@@ -498,10 +483,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
 
 int DosFileSystem::CreateTemporaryFile(const std::string& directory, DosHandle& handle,
                                        std::string& name) {
-  std::string dos_directory = directory;
-  if (dos_directory.empty() || (dos_directory.back() != '\\' && dos_directory.back() != '/')) {
-    dos_directory += '\\';
-  }
+  const std::string dos_directory = AsDosDirectory(directory);
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
   std::string temporary =

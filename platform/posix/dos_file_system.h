@@ -16,24 +16,6 @@
 
 namespace vanto {
 
-namespace dos {
-inline constexpr int kTooManyOpenFiles = 4;  // the host ran out of descriptors
-inline constexpr int kInvalidHandle = 6;     // a handle this layer never gave or has closed
-}  // namespace dos
-
-// The steps of ReplaceFile, so a test can make one fail as the host would.
-enum class ReplaceStep : uint8_t {
-  CreateTemporary,
-  Write,  // asked before every write request of at most kReplaceChunk bytes
-  SyncFile,
-  CloseFile,
-  Rename,
-  SyncDirectory,
-};
-// Answers an errno value to fail the step with, or 0 to let it run.
-using ReplaceFault = std::function<int(ReplaceStep)>;
-inline constexpr uint32_t kReplaceChunk = 64 * 1024;
-
 class DosFileSystem {
  public:
   // con_write receives the bytes written to a CON handle.

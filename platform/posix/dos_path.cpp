@@ -89,13 +89,6 @@ ResolvedPath LookUpFailure(ResolvedPath failed, int error, const std::string& di
 
 }  // namespace
 
-DosDevice DeviceNamed(std::string_view name) {
-  const std::string_view stem = name.substr(0, name.find('.'));
-  if (EqualsIgnoringCase(stem, "NUL")) return DosDevice::Nul;
-  if (EqualsIgnoringCase(stem, "CON")) return DosDevice::Con;
-  return DosDevice::None;
-}
-
 ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& environment) {
   // A NUL byte would end the name early on the host, so such a name is nowhere.
   if (dos_path.empty() || dos_path.find('\0') != std::string_view::npos) {
@@ -124,16 +117,10 @@ ResolvedPath ResolveDosPath(std::string_view dos_path, const EnvironmentLookup& 
     directory = "/";
   }
 
-  std::vector<std::string_view> components;
-  size_t start = 0;
-  while (start <= rest.size()) {
-    size_t end = start;
-    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-    if (end > start) components.push_back(rest.substr(start, end - start));
-    start = end + 1;
-  }
-  const bool names_directory = components.empty() || IsSeparator(rest.back());
-  const size_t directory_count = names_directory ? components.size() : components.size() - 1;
+  const DosPathParts parts = SplitDosPath(rest);
+  const std::vector<std::string_view>& components = parts.components;
+  const bool names_directory = parts.names_directory;
+  const size_t directory_count = parts.DirectoryCount();
 
   // A failure on the way still tells where the rest was looked for.
   const auto failure_at = [&](int error, size_t from) {

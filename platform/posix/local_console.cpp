@@ -45,8 +45,6 @@ bool IsDrawnTerminal(int fd) {
          S_ISCHR(target.st_mode) && target.st_rdev == drawn.st_rdev;
 }
 
-bool BlankCharacter(uint8_t character) { return character == ' ' || character == 0x00 || character == 0xFF; }
-
 // A terminfo string capability, empty when the terminal has none.
 std::string Capability(const char* name) {
   char* value = tigetstr(name);
@@ -271,24 +269,6 @@ void LocalConsole::Close() {
 void LocalConsole::WriteQueuedMessages() {
   for (const std::string& line : queued_messages_) WriteAll(options_.message_fd, MessageText(line));
   queued_messages_.clear();
-}
-
-std::string MessageText(std::string_view line) { return Cp437ToUtf8(line) + "\n"; }
-
-std::string FinalScreenText(const ScreenModel& screen) {
-  std::string text;
-  size_t kept = 0;  // length of text up to the last row that is not blank
-  for (const auto& row : screen.cells) {
-    size_t end = row.size();
-    while (end > 0 && BlankCharacter(row[end - 1].character)) --end;
-    std::string bytes;
-    for (size_t i = 0; i < end; ++i) bytes.push_back(static_cast<char>(row[i].character));
-    text += Cp437ToUtf8(bytes);
-    text += '\n';
-    if (end > 0) kept = text.size();
-  }
-  text.resize(kept);
-  return text;
 }
 
 }  // namespace vanto

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/console_text.h"
 #include "platform/screen_model.h"
 
 namespace vanto {
@@ -88,11 +89,5 @@ class LocalConsole {
   std::unique_ptr<Curses> curses_;
   ConsoleMirror mirror_;
 };
-
-// The bytes of a message line on the message descriptor: UTF-8 and a line end.
-std::string MessageText(std::string_view line);
-// The screen's rows down to the last one that is not blank, trailing blanks cut, as
-// UTF-8 lines: what the terminal keeps of the final screen.
-std::string FinalScreenText(const ScreenModel& screen);
 
 }  // namespace vanto

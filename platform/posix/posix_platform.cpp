@@ -13,9 +13,10 @@
 #include <optional>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
 #include "platform/posix/dos_file_system.h"
-#include "platform/posix/fossil_driver.h"
+#include "platform/posix/fossil_line.h"
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"
 #include "platform/posix/posix_signals.h"
@@ -53,7 +54,7 @@ bool AnyPortUsesStandardIo() {
     }
     const unsigned long port = std::strtoul(std::string(digits).c_str(), nullptr, 10);
     if (port <= 0xFFFF &&
-        FossilDriver::PortUsesStandardIo(HostEnvironment, static_cast<uint16_t>(port))) {
+        PortUsesStandardIo(HostEnvironment, static_cast<uint16_t>(port))) {
       return true;
     }
   }
@@ -410,7 +411,7 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
     fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
     if (fossil_) {
       std::array<pollfd, 2> line_fds;
-      const size_t added = fossil_->PollDescriptors(line_fds);
+      const size_t added = FossilPollDescriptors(*fossil_, line_fds);
       for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
     }
     const int ready = poll(fds.data(), count, static_cast<int>(std::min<long long>(left, INT32_MAX)));
@@ -473,7 +474,7 @@ void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   const nfds_t caller_index = count;
   if (fossil_) {
     std::array<pollfd, 2> line_fds;
-    const size_t added = fossil_->PollDescriptors(line_fds);
+    const size_t added = FossilPollDescriptors(*fossil_, line_fds);
     for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
   }
   const nfds_t console_index = count;
@@ -515,7 +516,7 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
   }
   uint8_t function = HighByte(registers.ax);
   uint16_t port = registers.dx;
-  if (function == 0x04 && FossilDriver::PortUsesStandardIo(HostEnvironment, port)) {
+  if (function == 0x04 && PortUsesStandardIo(HostEnvironment, port)) {
     // Go headless before the driver puts the caller's terminal into raw mode, so that
     // closing the console never undoes those modes.
     GoHeadless();

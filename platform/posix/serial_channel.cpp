@@ -89,8 +89,13 @@ std::optional<ChannelAddress> ParseChannelAddress(const std::optional<std::strin
       return address;
     }
   }
-  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
-  address.path = *value;
+  if (text.starts_with("door32:")) {
+    address.kind = ChannelKind::Door32;
+    address.path = text.substr(std::string_view("door32:").size());
+  } else {
+    address.path = text;
+  }
+  if (address.path.empty() || address.path.find('\0') != std::string::npos) return std::nullopt;
   return address;
 }
 
@@ -160,6 +165,10 @@ std::unique_ptr<SerialChannel> SerialChannel::Open(const ChannelAddress& address
       channel->separate_transmit_ = true;
       break;
     }
+    case ChannelKind::Door32:
+    case ChannelKind::Local:
+      reason = "no line of its own";  // the driver reads the file and opens what it names
+      return nullptr;
   }
   if (!channel->separate_transmit_) {
     channel->transmit_.fd = channel->receive_.fd;

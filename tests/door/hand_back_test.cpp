@@ -353,8 +353,7 @@ TEST(HandBackFailure, AMenuMadeReadOnlyNamesWhyThePickIsLost) {
       },
       [](SelectionDoor& s) {
         return "vanto: the hand-back cannot replace " + s.MenuFile() +
-               " as user bbs (no write permission bit, the read-only attribute that binds every "
-               "user): the caller's choice is lost";
+               " as user bbs (" + kReadOnlyAttributeReason + "): the caller's choice is lost";
       });
 }
 

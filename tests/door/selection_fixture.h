@@ -17,6 +17,7 @@
 #include "door/selection_loop.h"
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
+#include "support/host_texts.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
@@ -91,8 +92,8 @@ class SelectionDoor {
     s.StatsY = 20;
     s.StatsTemplate = "$FILES files";
     s.StatsWidth = 20;
-    door.paths.HomeDirectory = temp.path().string() + "/";
-    door.paths.MenuPath = temp.path().string() + "/";
+    door.paths.HomeDirectory = temp.path().string() + kHostSeparator;
+    door.paths.MenuPath = temp.path().string() + kHostSeparator;
     door.NodeNumber = 1;
   }
 

@@ -40,7 +40,7 @@ TEST(PrepareScreen, BannerThenPictureThenStatusBar) {
     if (c.file != kNone) {
       testing::WriteText(path, picture);
       if (c.file == kReadOnly) {
-        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(path.string().c_str(), 0444), 0);
       }
     }
     VideoLogPlatform platform;

@@ -14,6 +14,7 @@
 #include "platform/program_exit.h"
 #include "records/ra_records.h"
 #include "support/fake_platform.h"
+#include "support/host_texts.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
@@ -304,7 +305,12 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
     for (size_t at; (at = why.find("<ra>")) != std::string::npos;) {
       why.replace(at, 4, f.ra.RaDir().string());
     }
-    EXPECT_EQ(p.standard_error, std::vector<std::string>{why});
+    // Elsewhere the host words its reasons, and writes its paths, its own way.
+    if (kPosixHostTexts || why.find(not_there) == std::string::npos) {
+      EXPECT_EQ(p.standard_error, std::vector<std::string>{why});
+    } else {
+      EXPECT_EQ(p.standard_error.size(), 1u);
+    }
     EXPECT_EQ(p.Row(6).substr(0, std::min<size_t>(message.size(), 80)),
               message.substr(0, std::min<size_t>(message.size(), 80)));
     EXPECT_EQ(f.Cell(3, c.row).character, 'X');

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -151,15 +153,20 @@ TEST(FossilPty, PortUsesStandardIoBeforeOpening) {
     std::optional<std::string> value;
     bool standard_io;
   };
+  // A DOOR32.SYS that hands the door its standard input as the line.
+  const std::string door32 = (std::filesystem::temp_directory_path() / "vanto-door32-stdin.sys").string();
+  { std::ofstream(door32) << "2\r\n0\r\n"; }
   for (const Case& c : {Case{"stdio", true}, Case{"fd:0", true}, Case{"telnet:1", true},
                         Case{"fd:3", false}, Case{std::nullopt, false}, Case{"/dev/tty", false},
-                        Case{"fd:x", false}}) {
+                        Case{"fd:x", false}, Case{"door32:" + door32, true},
+                        Case{"door32:/nonexistent/DOOR32.SYS", false}}) {
     SCOPED_TRACE(c.value.value_or("unset"));
     std::map<std::string, std::string> environment;
     if (c.value) environment["VANTO_PORT2"] = *c.value;
-    EXPECT_EQ(FossilDriver::PortUsesStandardIo(MapLookup(environment), 2), c.standard_io);
-    EXPECT_FALSE(FossilDriver::PortUsesStandardIo(MapLookup(environment), 1));
+    EXPECT_EQ(PortUsesStandardIo(MapLookup(environment), 2), c.standard_io);
+    EXPECT_FALSE(PortUsesStandardIo(MapLookup(environment), 1));
   }
+  std::filesystem::remove(door32);
 }
 
 // The BBS way: the caller's terminal is the door's standard input and output.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fossil_test_peer.h"
+#include "support/ra_writer.h"
 
 namespace vanto::testing {
 namespace {
@@ -361,6 +362,98 @@ TEST(FossilDriver, DefaultCharsetLeavesBytesAsTheyStand) {
   EXPECT_EQ(ReadPeer(link.caller, 2), "\xB0\xDB");
   WritePeer(link.caller, "\xC3\xA9");
   EXPECT_EQ(ReceiveAll(driver, 2), "\xC3\xA9");
+}
+
+// A DOOR32.SYS in a scratch directory that is the current directory while it lives, as
+// the BBS leaves it for the door.
+class Door32Directory {
+ public:
+  Door32Directory() : before_(std::filesystem::current_path()) { std::filesystem::current_path(temp_.path()); }
+  ~Door32Directory() { std::filesystem::current_path(before_); }
+  void Write(const std::string& name, const std::string& contents) const {
+    WriteText(temp_.path() / name, contents);
+  }
+  std::string Path() const { return temp_.path().string(); }
+
+ private:
+  TempDir temp_;
+  std::filesystem::path before_;
+};
+
+TEST(FossilDriver, Door32SysGivesATelnetOrASerialLineOnTheDescriptorItNames) {
+  for (const char* kind : {"2", "1"}) {
+    SCOPED_TRACE(kind);
+    Door32Directory directory;
+    SocketLink link;
+    directory.Write("DOOR32.SYS", std::string(kind) + "\r\n" + std::to_string(link.door) +
+                                      "\r\nThe BBS\r\n1\r\nCaller\r\n");
+    FossilDriver driver(MapLookup({{"VANTO_PORT0", "door32:DOOR32.SYS"}}));
+    ASSERT_EQ(Init(driver).ax, 0x1954) << driver.OpenFailure();
+    EXPECT_EQ(Status(driver) & 0x0080, 0x0080);
+    EXPECT_EQ(WatchedForInput(driver), link.door);
+    SendText(driver, "x\xFFy");
+    driver.FlushPending();
+    if (std::string(kind) == "2") {
+      // The telnet offer first, then 0xFF doubled.
+      EXPECT_EQ(ReadPeer(link.caller, 19), "\xFF\xFB\x01\xFF\xFB\x03\xFF\xFB\x00\xFF\xFD\x00\xFF\xFD\x03x\xFF\xFFy"s);
+    } else {
+      EXPECT_EQ(ReadPeer(link.caller, 3), "x\xFFy");
+    }
+    EXPECT_FALSE(driver.UsesStandardIo());
+  }
+}
+
+TEST(FossilDriver, Door32SysOfALocalCallOpensWithoutCarrier) {
+  Door32Directory directory;
+  directory.Write("door32.sys", "0\r\n0\r\n");
+  FossilDriver driver(MapLookup({{"VANTO_PORT0", "door32:door32.sys"}}));
+  ASSERT_EQ(Init(driver).ax, 0x1954) << driver.OpenFailure();
+  EXPECT_TRUE(driver.Open());
+  FossilRegisters line = Request(0x00, 0x03);
+  driver.Interrupt(line);
+  EXPECT_EQ(Status(driver), 0x6008);  // room, empty, no carrier
+  EXPECT_FALSE(driver.CarrierReported());
+  EXPECT_EQ(WatchedForInput(driver), -1);
+  std::chrono::milliseconds remaining{};
+  EXPECT_FALSE(driver.CheckDeadline(remaining));
+  const auto start = Clock::now();
+  SendText(driver, Pattern(10000));
+  EXPECT_EQ(SendBlock(driver, "abc"), 3);
+  EXPECT_EQ(ReceiveChar(driver), 0x8000);
+  FossilRegisters deinit = Request(0x05);
+  driver.Interrupt(deinit);
+  EXPECT_LT(Clock::now() - start, 1s);
+}
+
+TEST(FossilDriver, Door32SysThatGivesNoLineSaysWhichFileLineAndWhy) {
+  Door32Directory directory;
+  directory.Write("BAD.SYS", "2\r\nabc\r\n");
+  directory.Write("CLOSED.SYS", "2\r\n987654\r\n");
+  directory.Write("HUGE.SYS", "1\r\n4294967296\r\n");
+  std::filesystem::create_directory(directory.Path() + "/DIR.SYS");
+  const int read_only = open("/dev/null", O_RDONLY);
+  directory.Write("READONLY.SYS", "1\n" + std::to_string(read_only) + "\n");
+  const std::string where = " (current directory " + directory.Path() + ")";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"door32:DOOR32.SYS",
+       "VANTO_PORT0=door32:DOOR32.SYS: DOOR32.SYS cannot be read: No such file or directory" + where},
+      {"door32:DIR.SYS", "VANTO_PORT0=door32:DIR.SYS: DIR.SYS cannot be read: a directory" + where},
+      {"door32:BAD.SYS", "VANTO_PORT0=door32:BAD.SYS: BAD.SYS line 2: \"abc\" is not a handle number"},
+      {"door32:CLOSED.SYS",
+       "VANTO_PORT0=door32:CLOSED.SYS: CLOSED.SYS line 2: descriptor 987654: Bad file descriptor"},
+      {"door32:READONLY.SYS", "VANTO_PORT0=door32:READONLY.SYS: READONLY.SYS line 2: descriptor " +
+                                  std::to_string(read_only) + ": not open for reading and writing"},
+      {"door32:HUGE.SYS", "VANTO_PORT0=door32:HUGE.SYS: HUGE.SYS line 2: 4294967296 is not a descriptor"},
+      {"door32:", "VANTO_PORT0=door32:: not a path, stdio, fd:<k>, telnet:<k> or door32:<path>"},
+  };
+  for (const auto& [value, failure] : cases) {
+    SCOPED_TRACE(value);
+    FossilDriver driver(MapLookup({{"VANTO_PORT0", value}}));
+    EXPECT_EQ(Init(driver).ax, 0);
+    EXPECT_FALSE(driver.Open());
+    EXPECT_EQ(driver.OpenFailure(), failure);
+  }
+  close(read_only);
 }
 
 }  // namespace

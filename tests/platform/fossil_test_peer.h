@@ -16,7 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/fossil_driver.h"
+#include "platform/fossil_driver.h"
+#include "platform/posix/fossil_line.h"
 
 namespace vanto::testing {
 
@@ -51,7 +52,7 @@ inline uint16_t Status(FossilDriver& driver) {
 // to watch (no channel, the carrier gone, the receive buffer full).
 inline int WatchedForInput(const FossilDriver& driver) {
   std::array<pollfd, 2> fds{};
-  const size_t count = driver.PollDescriptors(fds);
+  const size_t count = FossilPollDescriptors(driver, fds);
   for (size_t i = 0; i < count; ++i)
     if (fds[i].events & POLLIN) return fds[i].fd;
   return -1;

@@ -92,6 +92,17 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
          return std::string("\xFE Error - Could not init Fossil at 4\n"
                             "vanto: VANTO_PORT3=fd:99: Bad file descriptor");
        }},
+      {"a DOOR32.SYS whose handle is no number",
+       [](DoorRun& r) {
+         WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(1, 38400));
+         WriteBytes(r.bbs.NodeDir() / "DOOR32.SYS", {'2', '\r', '\n', 'a', 'b', 'c', '\r', '\n'});
+         r.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
+       },
+       {"1"},
+       [](DoorRun&) {
+         return std::string("\xFE Error - Could not init Fossil at 1\n"
+                            "vanto: VANTO_PORT0=door32:DOOR32.SYS: DOOR32.SYS line 2: \"abc\" is not a handle number");
+       }},
       {"EXITINFO.BBS only in RA's directory",
        [](DoorRun& r) {
          fs::rename(r.bbs.NodeDir() / "EXITINFO.BBS", r.bbs.RaDir() / "EXITINFO.BBS");

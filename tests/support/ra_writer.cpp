@@ -2,7 +2,10 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "records/little_endian.h"
@@ -127,9 +130,22 @@ Bytes ReadBytes(const std::filesystem::path& path) {
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vanto-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
+  // A directory of a new name, made by this call alone (as mkdtemp does, on every host).
+  std::random_device seed;
+  std::mt19937_64 names(seed());
+  // VANTO_TEST_TEMP puts them elsewhere: on a drive the fixtures never map.
+  const char* chosen = std::getenv("VANTO_TEST_TEMP");
+  const std::filesystem::path root =
+      chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path candidate = root / ("vanto-test-" + std::to_string(names() % 1000000000));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+  throw std::runtime_error("no temporary directory could be made");
 }
 
 TempDir::~TempDir() {

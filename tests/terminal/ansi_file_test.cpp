@@ -45,7 +45,7 @@ TEST(TermShowAnsiFile, UnopenableFileIsSkippedSilently) {
       f.dir.Write("VANTO.ANS", "\x1B[2Jpicture");
       ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     } else if (std::string(name) == "directory") {
-      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(path));
     }
     TermShowAnsiFile(f.term, path);
     EXPECT_TRUE(f.platform.con_bytes.empty());

@@ -20,7 +20,7 @@ TEST(FileExists, OpenForReadAndWrite) {
   dir.Write("PLAIN.TXT", "x");
   dir.Write("LOCKED.TXT", "x");
   ASSERT_EQ(::chmod(dir.File("LOCKED.TXT").c_str(), 0444), 0);
-  ASSERT_EQ(::mkdir(dir.File("DESCRIPT").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.File("DESCRIPT")));
   const struct {
     std::string name;
     bool exists;

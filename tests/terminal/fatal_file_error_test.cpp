@@ -2,7 +2,6 @@
 // host path a DOS path was looked up as, when that says more than the path does. And the
 // lines after a message that calls a file missing: why its open failed.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
+#include "support/host_texts.h"
 #include "support/ra_writer.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -31,19 +31,19 @@ TEST(FatalFileError, HostPathOnStandardErrorAfterTheReport) {
   };
   const Case cases[] = {
       {"a drive", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "",
-       {"vanto: C:\\RA\\CONFIG.RA is " + root + "/RA/CONFIG.RA here"}},
+       {"vanto: C:\\RA\\CONFIG.RA is " + HostPath(root, "RA/CONFIG.RA") + " here"}},
       {"another spelling", root + "\\ra\\config.ra", &kDoorFileErrors, "",
-       {"vanto: " + root + "\\ra\\config.ra is " + root + "/RA/CONFIG.RA here"}},
+       {"vanto: " + root + "\\ra\\config.ra is " + HostPath(root, "RA/CONFIG.RA") + " here"}},
       {"a missing file on a drive", "c:\\ra\\FILES.RA", &kIndexerFileErrors, "",
-       {"vantoidx: c:\\ra\\FILES.RA is " + root + "/RA/FILES.RA here"}},
+       {"vantoidx: c:\\ra\\FILES.RA is " + HostPath(root, "RA/FILES.RA") + " here"}},
       {"a host path with DOS's separator", root + "\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
       {"a path as the host writes it", root + "/RA/CONFIG.RA", &kDoorFileErrors, "", {}},
       {"a relative name", "CONFIG.RA", &kDoorFileErrors, "", {}},
       {"an unmapped drive", "E:\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
       {"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
-       &kDoorFileErrors, "", {"vanto: C:\\NOWHERE\\CONFIG.RA is " + root + "/NOWHERE/CONFIG.RA here"}},
+       &kDoorFileErrors, "", {"vanto: C:\\NOWHERE\\CONFIG.RA is " + HostPath(root, "NOWHERE/CONFIG.RA") + " here"}},
       {"the detail comes last", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "vanto: why",
-       {"vanto: C:\\RA\\CONFIG.RA is " + root + "/RA/CONFIG.RA here", "vanto: why"}},
+       {"vanto: C:\\RA\\CONFIG.RA is " + HostPath(root, "RA/CONFIG.RA") + " here", "vanto: why"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,26 +68,26 @@ TEST(MissingFileLines, SayWhyTheOpenFailed) {
   std::filesystem::create_directories(temp.path() / "RA");
   WriteText(temp.path() / "RA" / "CONFIG.RA", "");
   std::filesystem::permissions(temp.path() / "RA" / "CONFIG.RA", std::filesystem::perms(0444));
-  const std::string refused = geteuid() == 0
-                                  ? "no write permission bit, the read-only attribute that binds every user"
-                                  : "Permission denied";
+  const std::string refused = ReadOnlyRefusal();
   struct Case {
     const char* name;
     std::string path;
     std::vector<std::string> lines;
   };
-  const Case cases[] = {
-      {"a drive no variable maps", "e:\\RA\\CONFIG.RA",
-       {"vanto: drive E: is not mapped: VANTO_DRIVE_E is not set"}},
+  std::vector<Case> cases = {
       // Never opened: the last open's reason is another file's.
       {"an empty name", "", {}},
       {"a file that is there", "C:\\RA\\config.ra",
-       {"vanto: " + root + "/RA/CONFIG.RA is there, but vanto opens it for writing as well, as "
+       {"vanto: " + HostPath(root, "RA/CONFIG.RA") + " is there, but vanto opens it for writing as well, as "
         "user bbs: " + refused}},
       {"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
-       {"vanto: C:\\NOWHERE\\CONFIG.RA is " + root + "/NOWHERE/CONFIG.RA here"}},
+       {"vanto: C:\\NOWHERE\\CONFIG.RA is " + HostPath(root, "NOWHERE/CONFIG.RA") + " here"}},
       {"a missing file as the host names it", root + "/RA/FILES.RA", {}},
   };
+  if (!kUnmappedDriveIsReal) {
+    cases.push_back({"a drive no variable maps", "e:\\RA\\CONFIG.RA",
+                     {"vanto: drive E: is not mapped: VANTO_DRIVE_E is not set"}});
+  }
   FakePlatform platform;
   platform.environment["VANTO_DRIVE_C"] = root;
   for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/fake_platform.h"
+#include "support/ra_writer.h"
 
 namespace vanto::testing {
 
@@ -81,19 +82,7 @@ class RecordingPlatform : public FakePlatform {
 // a separator reach it as host paths.
 class ScratchDirectory {
  public:
-  ScratchDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "vanto-terminal-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~ScratchDirectory() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  ScratchDirectory() : path_(directory_.path().string()) {}
 
   const std::string& path() const { return path_; }
   std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
@@ -105,6 +94,7 @@ class ScratchDirectory {
   }
 
  private:
+  testing::TempDir directory_;
   std::string path_;
 };
 

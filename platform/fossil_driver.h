@@ -1,11 +1,9 @@
-// The software FOSSIL driver: answers requests 04h, 00h, 01h, 19h, 02h, 03h and 05h
-// over the channel VANTO_PORT<n> names (a serial device, a pty, an inherited socket,
-// standard I/O or a telnet socket), with a 4096-byte transmit buffer that is handed to
-// the channel without blocking when it fills, at a status request and when the
-// program waits.
+// The software FOSSIL driver, alike on every host: answers requests 04h, 00h, 01h,
+// 19h, 02h, 03h and 05h over the channel VANTO_PORT<n> names, with a 4096-byte
+// transmit buffer that is handed to the channel without blocking when it fills, at a
+// status request and when the program waits; telnet and the caller's charset on the
+// line. Each host side opens its own channels (OpenHostChannel).
 #pragma once
-
-#include <poll.h>
 
 #include <array>
 #include <atomic>
@@ -13,19 +11,34 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
-#include "platform/posix/dos_file_system.h"
+#include "platform/dos_names.h"
+#include "platform/fossil_channel.h"
 #include "platform/platform.h"
 
 namespace vanto {
+
+// What a host makes of a port's channel.
+struct OpenedChannel {
+  std::unique_ptr<FossilChannel> link;  // none: failure says why, unless the call is local
+  bool local = false;   // a local call (DOOR32.SYS kind 0): no line and no carrier
+  bool telnet = false;  // the line carries the telnet protocol
+  std::string failure;  // the variable, its value and the reason
+};
+using ChannelOpener =
+    std::function<OpenedChannel(uint16_t port, const std::optional<std::string>& value)>;
+
+// The host's channels, given VANTO_PORT<port>'s value; each host side defines it.
+OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& value);
 
 class FossilDriver {
  public:
   static constexpr size_t kTransmitBufferSize = 4096;
   static constexpr size_t kReceiveBufferSize = 4096;
 
-  explicit FossilDriver(EnvironmentLookup environment);
+  explicit FossilDriver(EnvironmentLookup environment, ChannelOpener opener = OpenHostChannel);
   ~FossilDriver();  // hands out what is pending (bounded by 2 s), restores the channel
   FossilDriver(const FossilDriver&) = delete;
   FossilDriver& operator=(const FossilDriver&) = delete;
@@ -35,10 +48,12 @@ class FossilDriver {
   void FlushPending();
   // Reads what the channel has into the receive buffer; notices hang-ups.
   void Service();
-  // What a wait watches on the line: the receive side for input and hang-up while the
-  // receive buffer has room, the transmit side while bytes wait to go out. Returns how
-  // many it filled (none once the carrier is gone).
-  size_t PollDescriptors(std::array<pollfd, 2>& fds) const;
+  // What a wait watches on the line: the channel (none once the carrier is gone), its
+  // input and hang-up while the receive buffer has room, its room to write while bytes
+  // wait to go out.
+  const FossilChannel* WatchedChannel() const;
+  bool WantsInput() const;
+  bool WantsOutput() const;
   // After a wait: when the line showed something, reads what came and sends what can
   // go; when it did not, status requests need not read it until it does.
   void AfterWait(bool line_active);
@@ -64,10 +79,6 @@ class FossilDriver {
   // signal's path; the destructor does it as well. A terminal whose modes someone
   // else set after the driver did is left to them.
   void RestoreChannel() noexcept;
-  // True when request 04h on the port would use standard input or output, so the
-  // console can stop drawing and reading there before the driver puts the terminal
-  // into raw mode (ending curses resets the terminal's modes).
-  static bool PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port);
   // False once the carrier is gone (a hang-up seen, or SIGHUP).
   bool CarrierPresent() const;
   // True while received bytes wait for request 02h.
@@ -97,6 +108,7 @@ class FossilDriver {
   uint16_t Receive();
 
   EnvironmentLookup environment_;
+  ChannelOpener opener_;
   std::unique_ptr<Channel> channel_;
   std::function<void()> wait_hook_;
   std::chrono::milliseconds stall_limit_{60000};

@@ -1,4 +1,4 @@
-#include "platform/posix/fossil_driver.h"
+#include "platform/fossil_driver.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/charset_filter.h"
-#include "platform/posix/serial_channel.h"
 #include "platform/telnet_filter.h"
 
 namespace vanto {
@@ -57,7 +56,7 @@ bool AsksForUtf8(const std::optional<std::string>& value) {
 
 struct FossilDriver::Channel {
   uint16_t port = 0;
-  std::unique_ptr<SerialChannel> link;
+  std::unique_ptr<FossilChannel> link;
   bool utf8 = false;
   bool telnet = false;
   bool carrier = true;
@@ -120,8 +119,8 @@ struct FossilDriver::Channel {
   }
 };
 
-FossilDriver::FossilDriver(EnvironmentLookup environment)
-    : environment_(std::move(environment)) {}
+FossilDriver::FossilDriver(EnvironmentLookup environment, ChannelOpener opener)
+    : environment_(std::move(environment)), opener_(std::move(opener)) {}
 
 FossilDriver::~FossilDriver() {
   Drain(kDrainLimit);
@@ -139,22 +138,22 @@ void FossilDriver::OpenPort(uint16_t port) {
     return environment_ ? environment_(name) : std::nullopt;
   };
   const std::optional<std::string> value = lookup(variable);
-  const std::string named =
-      value ? variable + "=" + *value : variable + " is not set, so the port is /dev/ttyS" + std::to_string(port);
-  const std::optional<ChannelAddress> address = ParseChannelAddress(value, port);
-  if (!address) {
-    open_failure_ = named + ": not a path, stdio, fd:<k> or telnet:<k>";
+  OpenedChannel opened = opener_(port, value);
+  if (opened.local) {
+    // A local call: the driver answers, and reports no carrier for the whole run.
+    channel_ = std::make_unique<Channel>();
+    channel_->port = port;
+    channel_->carrier = false;
     return;
   }
-  std::string reason;
-  std::unique_ptr<SerialChannel> link = SerialChannel::Open(*address, reason);
-  if (!link) {
-    open_failure_ = named + ": " + reason;
+  if (!opened.link) {
+    open_failure_ = opened.failure;
     return;
   }
+  std::unique_ptr<FossilChannel> link = std::move(opened.link);
   auto channel = std::make_unique<Channel>();
   channel->port = port;
-  channel->telnet = address->kind == ChannelKind::Telnet;
+  channel->telnet = opened.telnet;
   channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + std::to_string(port)));
   if (link->UsesStandardIo()) standard_io_ = true;
   channel->link = std::move(link);
@@ -162,16 +161,6 @@ void FossilDriver::OpenPort(uint16_t port) {
   channel_ = std::move(channel);
   last_carrier_check_ = Clock::now();
   Flush();
-}
-
-bool FossilDriver::PortUsesStandardIo(const EnvironmentLookup& environment, uint16_t port) {
-  if (!environment) return false;
-  const std::optional<ChannelAddress> address =
-      ParseChannelAddress(environment("VANTO_PORT" + std::to_string(port)), port);
-  if (!address) return false;
-  return address->kind == ChannelKind::StandardIo ||
-         ((address->kind == ChannelKind::Descriptor || address->kind == ChannelKind::Telnet) &&
-          (address->descriptor == 0 || address->descriptor == 1));
 }
 
 void FossilDriver::LoseCarrier() {
@@ -267,21 +256,15 @@ bool FossilDriver::CarrierPresent() const {
 
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
 
-size_t FossilDriver::PollDescriptors(std::array<pollfd, 2>& fds) const {
-  if (!channel_ || !channel_->carrier || hang_up_.load()) return 0;
-  const SerialChannel& link = *channel_->link;
-  size_t count = 0;
-  // A full receive buffer is emptied by the door before it waits again.
-  if (channel_->receive.size() < kReceiveBufferSize) fds[count++] = {link.ReceiveDescriptor(), POLLIN, 0};
-  if (!channel_->WireEmpty()) {
-    if (count == 1 && fds[0].fd == link.TransmitDescriptor()) {
-      fds[0].events |= POLLOUT;
-    } else {
-      fds[count++] = {link.TransmitDescriptor(), POLLOUT, 0};
-    }
-  }
-  return count;
+const FossilChannel* FossilDriver::WatchedChannel() const {
+  if (!channel_ || !channel_->carrier || hang_up_.load() || !channel_->link) return nullptr;
+  return channel_->link.get();
 }
+
+// A full receive buffer is emptied by the door before it waits again.
+bool FossilDriver::WantsInput() const { return channel_ && channel_->receive.size() < kReceiveBufferSize; }
+
+bool FossilDriver::WantsOutput() const { return channel_ && !channel_->WireEmpty(); }
 
 void FossilDriver::AfterWait(bool line_active) {
   line_quiet_ = !line_active;
@@ -443,7 +426,7 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
   }
   switch (function) {
     case 0x00:  // set line parameters
-      channel_->link->SetLineParameters(LowByte(registers.ax));
+      if (channel_->link) channel_->link->SetLineParameters(LowByte(registers.ax));
       registers.ax = Status();
       break;
     case 0x01:  // transmit, waiting while the buffer is full

@@ -1,0 +1,414 @@
+#include "platform/win32/win32_channel.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <climits>
+
+#include "platform/door32_sys.h"
+#include "platform/fossil_driver.h"
+#include "platform/win32/wide_text.h"
+
+namespace vanto {
+namespace {
+
+constexpr const char* kForms = "not COM<n>, \\\\.\\COM<n>, fd:<handle>, telnet:<handle> or door32:<path>";
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    const char a = static_cast<char>(text[i] >= 'a' && text[i] <= 'z' ? text[i] - 32 : text[i]);
+    if (a != prefix[i]) return false;
+  }
+  return true;
+}
+
+// A handle as a decimal number: a SOCKET or HANDLE is pointer-sized, so no smaller
+// ceiling than that.
+std::optional<uint64_t> HandleNumber(std::string_view digits) {
+  uint64_t value = 0;
+  if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  if (value > UINTPTR_MAX) return std::nullopt;
+  return value;
+}
+
+// "COM3" or "\\.\COM3": the device name to open.
+std::optional<std::string> ComDevice(std::string_view value) {
+  std::string_view rest = value;
+  if (rest.starts_with("\\\\.\\")) rest.remove_prefix(4);
+  if (!StartsWithIgnoringCase(rest, "COM")) return std::nullopt;
+  const std::optional<uint64_t> number = HandleNumber(rest.substr(3));
+  if (!number || *number == 0 || *number > 255) return std::nullopt;
+  return "\\\\.\\COM" + std::to_string(*number);
+}
+
+std::string CurrentDirectory() {
+  std::array<wchar_t, 1024> buffer{};
+  const DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+  if (length == 0 || length >= buffer.size()) return "unknown";
+  return WideToCp437(std::wstring_view(buffer.data(), length));
+}
+
+// The file's first bytes, or nothing with the system's words.
+std::optional<std::string> ReadHead(const std::string& path, std::string& cause) {
+  const HANDLE file = CreateFileW(Cp437ToWide(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    cause = SystemErrorText(GetLastError());
+    return std::nullopt;
+  }
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    CloseHandle(file);
+    cause = "not a regular file";
+    return std::nullopt;
+  }
+  std::string contents(kDoor32ReadLimit, '\0');
+  DWORD got = 0;
+  const bool read = ReadFile(file, contents.data(), static_cast<DWORD>(contents.size()), &got, nullptr) != 0;
+  if (!read) cause = SystemErrorText(GetLastError());
+  CloseHandle(file);
+  if (!read) return std::nullopt;
+  contents.resize(got);
+  return contents;
+}
+
+std::optional<Win32ChannelAddress> ReadDoor32(const std::string& path, std::string& reason) {
+  std::string cause;
+  const std::optional<std::string> contents = ReadHead(path, cause);
+  if (!contents) {
+    reason = Door32UnreadableReason(path, cause, CurrentDirectory());
+    return std::nullopt;
+  }
+  const Door32Reading reading = ParseDoor32Sys(*contents, path);
+  if (!reading.line) {
+    reason = reading.failure;
+    return std::nullopt;
+  }
+  Win32ChannelAddress address;
+  address.door32 = true;
+  address.name = path;
+  address.handle = reading.line->handle;
+  switch (reading.line->kind) {
+    case Door32LineKind::Local:
+      address.kind = Win32ChannelKind::Local;
+      break;
+    case Door32LineKind::Serial:
+      address.kind = Win32ChannelKind::ComHandle;
+      break;
+    case Door32LineKind::Telnet:
+      address.kind = Win32ChannelKind::Telnet;
+      break;
+  }
+  if (address.kind != Win32ChannelKind::Local && address.handle > UINTPTR_MAX) {
+    reason = path + " line 2: " + std::to_string(address.handle) + " is not a handle";
+    return std::nullopt;
+  }
+  return address;
+}
+
+// FIONBIO's value does not fit ioctlsocket's long: the conversion is the header's own.
+constexpr unsigned long kNonBlockingRequest = FIONBIO;
+
+bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR || error == WSAEINPROGRESS; }
+
+}  // namespace
+
+std::optional<Win32ChannelAddress> ParseWin32ChannelAddress(const std::optional<std::string>& value,
+                                                            uint16_t port, std::string& reason) {
+  Win32ChannelAddress address;
+  if (!value) {
+    address.name = "\\\\.\\COM" + std::to_string(port + 1);
+    return address;
+  }
+  const std::string_view text = *value;
+  for (const auto& [prefix, kind] : {std::pair{std::string_view("telnet:"), Win32ChannelKind::Telnet},
+                                     std::pair{std::string_view("fd:"), Win32ChannelKind::Socket}}) {
+    if (!text.starts_with(prefix)) continue;
+    const std::optional<uint64_t> handle = HandleNumber(text.substr(prefix.size()));
+    if (!handle) {
+      reason = kForms;
+      return std::nullopt;
+    }
+    address.kind = kind;
+    address.handle = *handle;
+    return address;
+  }
+  if (text.starts_with("door32:") && text.size() > 7) return ReadDoor32(std::string(text.substr(7)), reason);
+  if (std::optional<std::string> device = ComDevice(text)) {
+    address.name = *device;
+    return address;
+  }
+  reason = kForms;
+  return std::nullopt;
+}
+
+std::unique_ptr<Win32Channel> Win32Channel::Open(const Win32ChannelAddress& address, std::string& reason) {
+  std::unique_ptr<Win32Channel> channel(new Win32Channel());
+  switch (address.kind) {
+    case Win32ChannelKind::Socket:
+    case Win32ChannelKind::Telnet:
+      if (!channel->AdoptSocket(static_cast<SOCKET>(address.handle), reason)) return nullptr;
+      return channel;
+    case Win32ChannelKind::ComName:
+    case Win32ChannelKind::ComHandle:
+      if (!channel->OpenCom(address, reason)) return nullptr;
+      return channel;
+    case Win32ChannelKind::Local:
+      break;
+  }
+  reason = "no line: a local call";
+  return nullptr;
+}
+
+bool Win32Channel::AdoptSocket(SOCKET given, std::string& reason) {
+  WSADATA data{};
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+    reason = "Windows sockets cannot be started";
+    return false;
+  }
+  winsock_started_ = true;
+  given_ = given;
+  // Inherited sockets refuse send and the like until adopted by a duplicate of our own
+  // (under wine at least); recv and select work on either.
+  WSAPROTOCOL_INFOW info{};
+  if (WSADuplicateSocketW(given, GetCurrentProcessId(), &info) == 0) {
+    own_ = WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0, 0);
+  }
+  u_long waiting = 0;
+  if (own_ == INVALID_SOCKET && ioctlsocket(given, FIONREAD, &waiting) != 0) {
+    reason = "handle " + std::to_string(static_cast<uint64_t>(given)) +
+             " is not a socket: " + SystemErrorText(static_cast<DWORD>(WSAGetLastError()));
+    return false;
+  }
+  if (own_ != INVALID_SOCKET) {
+    sockaddr_storage peer{};
+    int length = sizeof peer;
+    if (getpeername(own_, reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+      reason = "socket " + std::to_string(static_cast<uint64_t>(given)) +
+               " is not connected: " + SystemErrorText(static_cast<DWORD>(WSAGetLastError()));
+      return false;
+    }
+    event_ = WSACreateEvent();
+    // Also makes our duplicate non-blocking; the BBS's socket keeps its own mode.
+    if (event_ == WSA_INVALID_EVENT || WSAEventSelect(own_, event_, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
+      if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
+      event_ = nullptr;
+      u_long non_blocking = 1;
+      ioctlsocket(own_, static_cast<long>(kNonBlockingRequest), &non_blocking);
+    }
+  }
+  return true;
+}
+
+bool Win32Channel::OpenCom(const Win32ChannelAddress& address, std::string& reason) {
+  if (address.kind == Win32ChannelKind::ComHandle) {
+    com_ = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(address.handle));
+    if (GetFileType(com_) != FILE_TYPE_CHAR) {
+      reason = "handle " + std::to_string(address.handle) + " is not a COM port";
+      com_ = INVALID_HANDLE_VALUE;
+      return false;
+    }
+  } else {
+    com_ = CreateFileW(Cp437ToWide(address.name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+    if (com_ == INVALID_HANDLE_VALUE) {
+      reason = address.name + ": " + SystemErrorText(GetLastError());
+      return false;
+    }
+    com_owned_ = true;
+  }
+  // Reads return at once with what is there; a write gives up after a short while with
+  // what it sent, so neither blocks the door.
+  if (GetCommTimeouts(com_, &saved_timeouts_) && GetCommState(com_, &saved_dcb_)) com_settings_saved_ = true;
+  COMMTIMEOUTS timeouts{};
+  timeouts.ReadIntervalTimeout = MAXDWORD;
+  timeouts.WriteTotalTimeoutConstant = 20;
+  SetCommTimeouts(com_, &timeouts);
+  return true;
+}
+
+Win32Channel::~Win32Channel() {
+  Restore();
+  if (event_ != nullptr) {
+    WSAEventSelect(own_, nullptr, 0);
+    WSACloseEvent(event_);
+  }
+  // Our duplicate only: the BBS's socket stays open, and nothing is ever shut down.
+  if (own_ != INVALID_SOCKET) closesocket(own_);
+  if (com_owned_) CloseHandle(com_);
+  if (winsock_started_) WSACleanup();
+}
+
+size_t Win32Channel::Read(uint8_t* buffer, size_t capacity, bool& hung_up) {
+  hung_up = false;
+  const int chunk = static_cast<int>(std::min<size_t>(capacity, INT_MAX));
+  if (com_ != INVALID_HANDLE_VALUE) {
+    DWORD got = 0;
+    if (!ReadFile(com_, buffer, static_cast<DWORD>(chunk), &got, nullptr)) hung_up = true;
+    return got;
+  }
+  const SOCKET socket = own_ != INVALID_SOCKET ? own_ : given_;
+  if (own_ == INVALID_SOCKET) {
+    // The BBS's socket may block: read only what select says is there.
+    if (!Wait(false, 0).readable) return 0;
+  }
+  const int got = recv(socket, reinterpret_cast<char*>(buffer), chunk, 0);
+  if (got > 0) return static_cast<size_t>(got);
+  if (got == 0 || !WouldBlock(WSAGetLastError())) hung_up = true;
+  return 0;
+}
+
+size_t Win32Channel::Write(const uint8_t* data, size_t length, bool& hung_up) {
+  hung_up = false;
+  const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, INT_MAX));
+  if (com_ != INVALID_HANDLE_VALUE) {
+    DWORD written = 0;
+    if (!WriteFile(com_, data, chunk, &written, nullptr) && GetLastError() != ERROR_TIMEOUT) hung_up = true;
+    return written;
+  }
+  if (own_ != INVALID_SOCKET) {
+    const int sent = send(own_, reinterpret_cast<const char*>(data), static_cast<int>(chunk), 0);
+    if (sent >= 0) return static_cast<size_t>(sent);
+    if (!WouldBlock(WSAGetLastError())) hung_up = true;
+    return 0;
+  }
+  // No duplicate: the socket's handle takes writes as a file does.
+  if (!Wait(true, 0).writable) return 0;
+  DWORD written = 0;
+  if (!WriteFile(reinterpret_cast<HANDLE>(given_), data, chunk, &written, nullptr)) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_IO_PENDING && !WouldBlock(static_cast<int>(error))) hung_up = true;
+  }
+  return written;
+}
+
+ChannelEvents Win32Channel::Wait(bool want_write, int timeout_ms) {
+  ChannelEvents events;
+  if (com_ != INVALID_HANDLE_VALUE) {
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
+    while (true) {
+      DWORD errors = 0;
+      COMSTAT status{};
+      if (!ClearCommError(com_, &errors, &status)) {
+        events.hung_up = true;
+        return events;
+      }
+      events.readable = status.cbInQue > 0;
+      events.writable = status.cbOutQue == 0;
+      const std::optional<bool> carrier = CarrierDetect();
+      if (carrier && !*carrier) events.hung_up = true;
+      if (events.readable || events.hung_up || (want_write && events.writable) || GetTickCount64() >= deadline) {
+        return events;
+      }
+      Sleep(static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - GetTickCount64())));
+    }
+  }
+  const SOCKET socket = own_ != INVALID_SOCKET ? own_ : given_;
+  fd_set readable;
+  fd_set writable;
+  fd_set failed;
+  FD_ZERO(&readable);
+  FD_ZERO(&writable);
+  FD_ZERO(&failed);
+  FD_SET(socket, &readable);
+  FD_SET(socket, &failed);
+  if (want_write) FD_SET(socket, &writable);
+  timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
+  const int ready = select(0, &readable, want_write ? &writable : nullptr, &failed, &timeout);
+  if (ready == SOCKET_ERROR) {
+    events.hung_up = true;
+    return events;
+  }
+  events.readable = FD_ISSET(socket, &readable) != 0;
+  events.writable = want_write && FD_ISSET(socket, &writable) != 0;
+  if (FD_ISSET(socket, &failed)) events.hung_up = true;
+  if (events.readable) {
+    // Readable with nothing to read is the peer's close.
+    char byte = 0;
+    const int peeked = recv(socket, &byte, 1, MSG_PEEK);
+    if (peeked == 0 || (peeked < 0 && !WouldBlock(WSAGetLastError()))) events.hung_up = true;
+  }
+  return events;
+}
+
+void Win32Channel::AfterWake() const {
+  if (event_ == nullptr) return;
+  WSANETWORKEVENTS happened{};
+  WSAEnumNetworkEvents(own_, event_, &happened);
+}
+
+size_t Win32Channel::UnsentBytes() const {
+  if (com_ == INVALID_HANDLE_VALUE) return 0;
+  DWORD errors = 0;
+  COMSTAT status{};
+  return ClearCommError(com_, &errors, &status) ? status.cbOutQue : 0;
+}
+
+std::optional<bool> Win32Channel::CarrierDetect() const {
+  if (com_ == INVALID_HANDLE_VALUE) return std::nullopt;
+  DWORD modem = 0;
+  if (!GetCommModemStatus(com_, &modem)) return std::nullopt;
+  return (modem & MS_RLSD_ON) != 0;
+}
+
+void Win32Channel::SetLineParameters(uint8_t line_byte) {
+  // A port the BBS handed over keeps the settings the BBS gave it.
+  if (!com_owned_) return;
+  static constexpr std::array<DWORD, 8> kSpeeds{19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+  DCB settings{};
+  settings.DCBlength = sizeof settings;
+  if (!GetCommState(com_, &settings)) return;
+  settings.BaudRate = kSpeeds[line_byte >> 5];
+  settings.ByteSize = static_cast<BYTE>(5 + (line_byte & 0x03));
+  settings.StopBits = (line_byte & 0x04) != 0 ? TWOSTOPBITS : ONESTOPBIT;
+  switch ((line_byte >> 3) & 0x03) {
+    case 1: settings.Parity = ODDPARITY; break;
+    case 3: settings.Parity = EVENPARITY; break;
+    default: settings.Parity = NOPARITY; break;
+  }
+  settings.fBinary = TRUE;
+  settings.fParity = settings.Parity != NOPARITY;
+  SetCommState(com_, &settings);
+}
+
+void Win32Channel::Restore() noexcept {
+  if (com_ == INVALID_HANDLE_VALUE || !com_settings_saved_) return;
+  SetCommTimeouts(com_, &saved_timeouts_);
+  SetCommState(com_, &saved_dcb_);
+  com_settings_saved_ = false;
+}
+
+}  // namespace vanto
+
+namespace vanto {
+
+OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& value) {
+  OpenedChannel opened;
+  const std::string variable = "VANTO_PORT" + std::to_string(port);
+  const std::string named =
+      value ? variable + "=" + *value : variable + " is not set, so the port is COM" + std::to_string(port + 1);
+  std::string reason;
+  const std::optional<Win32ChannelAddress> address = ParseWin32ChannelAddress(value, port, reason);
+  if (!address) {
+    opened.failure = named + ": " + reason;
+    return opened;
+  }
+  if (address->kind == Win32ChannelKind::Local) {
+    opened.local = true;
+    return opened;
+  }
+  std::unique_ptr<Win32Channel> link = Win32Channel::Open(*address, reason);
+  if (!link) {
+    if (address->door32) reason = address->name + " line 2: " + reason;
+    opened.failure = named + ": " + reason;
+    return opened;
+  }
+  opened.telnet = address->kind == Win32ChannelKind::Telnet;
+  opened.link = std::move(link);
+  return opened;
+}
+
+}  // namespace vanto

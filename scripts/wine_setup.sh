@@ -1,0 +1,36 @@
+# Sourced by the scripts that run Windows programs under wine: as root it installs wine
+# for 32-bit and 64-bit programs (the i386 architecture added first), makes a fresh
+# prefix under $VANTO_BUILD_ROOT/windows (default build), and starts a wineserver in
+# the background that wine_stop ends (register it: trap wine_stop EXIT). Exports
+# WINEPREFIX and WINEDEBUG; WINE32 and WINE64 name the loaders for each kind of program.
+# Needs no display.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  if [ "$(id -u)" = 0 ]; then
+    dpkg --add-architecture i386
+  else
+    echo "wine_setup: 32-bit wine needs the i386 architecture. Run:  sudo dpkg --add-architecture i386" >&2
+    exit 1
+  fi
+fi
+sh scripts/ensure_packages.sh wine wine32:i386 wine64
+WINEPREFIX=$(mkdir -p "${VANTO_BUILD_ROOT:-build}/windows" && cd "${VANTO_BUILD_ROOT:-build}/windows" && pwd)/wine-prefix
+WINEDEBUG=${WINEDEBUG:--all}
+export WINEPREFIX WINEDEBUG
+WINE32=wine
+WINE64=/usr/lib/wine/wine64
+[ -x "$WINE64" ] || WINE64=wine64
+unset DISPLAY WAYLAND_DISPLAY
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+# One server for the prefix's set-up and every program that follows, so none waits for
+# its own to start; wine_stop ends it.
+wineserver -p >/dev/null 2>&1 &
+wine_stop() {
+  WINEPREFIX=$WINEPREFIX wineserver -k >/dev/null 2>&1 || true
+}
+# No Mono or Gecko to offer: the programs need neither.
+WINEDLLOVERRIDES="mscoree,mshtml=" timeout 120 wineboot --init >/dev/null 2>&1 || {
+  echo "wine_setup: wineboot --init failed in $WINEPREFIX" >&2
+  wine_stop
+  exit 1
+}

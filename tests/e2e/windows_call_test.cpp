@@ -1,0 +1,82 @@
+// The Windows door under wine, for each build VANTO_WINDOWS_BUILDS names (see
+// scripts/windows_e2e.sh): started by the stand-in BBS with the caller's telnet socket
+// in DOOR32.SYS, it gives the caller the Linux door's bytes for the same installation
+// and keys, writes the same node menu, ends within 1.5 s of a hang-up, and leaves the
+// line to the BBS, which goes on on it after the door.
+#include <gtest/gtest.h>
+
+#include "e2e/door_session.h"
+#include "e2e/e2e_fixture.h"
+#include "e2e/scripted_call.h"
+#include "e2e/wine_call.h"
+
+namespace vanto::e2e {
+namespace {
+
+const char* EndName(CallEnd end) {
+  switch (end) {
+    case CallEnd::Enter: return "Enter";
+    case CallEnd::EscEsc: return "Esc Esc";
+    case CallEnd::HangUp: return "hang-up";
+  }
+  return "";
+}
+
+TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
+  const std::vector<WindowsBuild> builds = WindowsBuildsToTest();
+  if (builds.empty()) GTEST_SKIP() << "VANTO_WINDOWS_BUILDS names no Windows build";
+  for (const WindowsBuild& build : builds) {
+    for (const char* program : {"vanto.exe", "standin-bbs.exe"})
+      ASSERT_TRUE(std::filesystem::exists(build.directory / program)) << build.directory / program;
+  }
+  for (CallEnd end : {CallEnd::Enter, CallEnd::EscEsc, CallEnd::HangUp}) {
+    SCOPED_TRACE(EndName(end));
+    const CallRecord reference = LinuxTelnetCall(end, true);
+    for (const WindowsBuild& build : builds) {
+      SCOPED_TRACE(build.directory.string());
+      E2eBbs fixture;
+      ScriptedCallBbs(fixture.bbs);
+      fixture.bbs.modem_port = 1;
+      fixture.bbs.Write();
+      // RA's own paths as a Windows installation holds them.
+      testing::WriteBytes(fixture.bbs.RaDir() / "CONFIG.RA",
+                          testing::EncodeSystemConfig(WineDrivePath(fixture.bbs.MenuDir()),
+                                                      WineDrivePath(fixture.bbs.FileBaseDir()) + "\\"));
+      const std::filesystem::path door = fixture.bbs.HomeDir() / "vanto.exe";
+      std::filesystem::copy_file(build.directory / "vanto.exe", door);
+
+      WineCall call(build, door, fixture.bbs.NodeDir(),
+                    {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", "door32:DOOR32.SYS"}});
+      ASSERT_TRUE(call.Connected()) << call.Dump();
+      std::string awaited;
+      const bool played = PlayScriptedCall(
+          ScriptedCallKeys(end), [&](const std::string& keys) { call.Send(keys); },
+          [&](const std::function<bool()>& shows) { return call.WaitUntil(shows); }, call.Caller(), awaited);
+      EXPECT_TRUE(played) << "waited for " << awaited << "\n" << call.Dump();
+      const WineCall::Clock::time_point hang_up = WineCall::Clock::now();
+      if (end == CallEnd::HangUp) call.HangUp();
+      ASSERT_EQ(call.WaitExit(), 0) << call.Dump();
+      const testing::Bytes menu = testing::ReadBytes(fixture.bbs.NodeMenu());
+      EXPECT_EQ(menu, reference.menu);
+
+      const std::optional<WineCall::Clock::time_point> ended = call.ReportTime("door ended 0");
+      ASSERT_TRUE(ended) << call.Dump();
+      if (end == CallEnd::HangUp) {
+        EXPECT_LT(*ended - hang_up, std::chrono::milliseconds{1500}) << call.Dump();
+        EXPECT_TRUE(SameBytes(call.RawBytes(), reference.bytes, end)) << call.Dump();
+        continue;
+      }
+      // The BBS's line comes after everything the door sent, on the same socket.
+      EXPECT_TRUE(call.ReportTime("line sent")) << call.Dump();
+      const std::string& bytes = call.RawBytes();
+      ASSERT_TRUE(bytes.ends_with(kStandInLine)) << call.Dump();
+      const std::string door_bytes = bytes.substr(0, bytes.size() - kStandInLine.size());
+      EXPECT_TRUE(door_bytes == reference.bytes)
+          << door_bytes.size() << " bytes against the Linux door's " << reference.bytes.size() << "\n"
+          << call.Dump();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vanto::e2e

@@ -1,0 +1,93 @@
+// A call to the Windows door under wine, as a caller on telnet sees it: the stand-in BBS
+// (tests/win32/standin_bbs.cpp) started under wine in the node directory, the caller
+// connected to the port it reports, every byte the caller receives kept and read
+// through libvterm, and the stand-in's report lines timed as they come.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/telnet_peer.h"
+#include "e2e/virtual_terminal.h"
+
+namespace vanto::e2e {
+
+// Where a Windows build stands: its directory holds vanto.exe and standin-bbs.exe.
+struct WindowsBuild {
+  std::filesystem::path directory;
+  std::string loader;  // the wine that runs its programs: wine, or wine64 for 64-bit ones
+};
+
+// The builds named by VANTO_WINDOWS_BUILDS (directories, separated by ':'); none when it
+// is unset.
+std::vector<WindowsBuild> WindowsBuildsToTest();
+
+// The path by which a Windows program reaches a host path: wine's drive Z: is /.
+std::string WineDrivePath(const std::filesystem::path& host_path);
+
+// The stand-in's own line after the door, as it sends it.
+inline constexpr std::string_view kStandInLine = "\r\nBack at the stand-in BBS.\r\n";
+
+class WineCall {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  // Starts the stand-in with `door` (a host path) for node 1 in `directory`, with the
+  // environment added to this process's own, and connects as its caller.
+  WineCall(const WindowsBuild& build, const std::filesystem::path& door,
+           const std::filesystem::path& directory, const std::map<std::string, std::string>& environment);
+  ~WineCall();
+  WineCall(const WineCall&) = delete;
+  WineCall& operator=(const WineCall&) = delete;
+
+  // False when the stand-in did not report its port in time or the caller could not
+  // connect; Dump says why.
+  bool Connected() const { return caller_ >= 0 || !raw_.empty(); }
+
+  VirtualTerminal& Caller() { return screen_; }
+  void Send(std::string_view bytes);
+  void HangUp();
+  bool WaitUntil(const std::function<bool()>& predicate,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  // The stand-in's status once it has ended within the timeout.
+  std::optional<int> WaitExit(std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+  // Every byte the caller received, the stand-in's own line included.
+  const std::string& RawBytes() const { return raw_; }
+  // When the stand-in reported a line that starts with `prefix`.
+  std::optional<Clock::time_point> ReportTime(std::string_view prefix) const;
+  const std::string& Reports() const { return reports_; }
+  std::string Dump() const;
+
+ private:
+  struct Report {
+    std::string line;
+    Clock::time_point at;
+  };
+  void Pump(std::chrono::milliseconds timeout);
+  void ReadCaller();
+  void ReadReports();
+  bool AwaitPort(uint16_t& port);
+
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  int caller_ = -1;
+  int reports_pipe_ = -1;
+  int errors_pipe_ = -1;
+  std::string reports_;  // the stand-in's standard output as it came
+  std::string errors_;   // standard error of the stand-in, the door and wine
+  std::vector<Report> report_lines_;
+  std::string raw_;
+  TelnetReader telnet_;
+  VirtualTerminal screen_{25, 80, ByteEncoding::Cp437};
+};
+
+}  // namespace vanto::e2e

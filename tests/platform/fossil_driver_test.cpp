@@ -1,0 +1,120 @@
+// The FOSSIL driver over a channel of the test's own, alike on every host: what a
+// host's opener says reaches request 04h, and the driver's buffering, telnet and
+// carrier act on whatever channel the host hands it.
+#include "platform/fossil_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vanto::testing {
+namespace {
+
+// A line that takes at most `room` bytes a write and reports what it was given.
+struct ScriptedLine {
+  std::string written;
+  std::vector<size_t> write_sizes;
+  std::string to_read;
+  size_t room = SIZE_MAX;
+  bool hung_up = false;
+};
+
+class ScriptedChannel final : public FossilChannel {
+ public:
+  explicit ScriptedChannel(ScriptedLine& line) : line_(line) {}
+  size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up) override {
+    hung_up = line_.hung_up && line_.to_read.empty();
+    const size_t count = std::min(capacity, line_.to_read.size());
+    std::copy_n(line_.to_read.begin(), count, buffer);
+    line_.to_read.erase(0, count);
+    return count;
+  }
+  size_t Write(const uint8_t* data, size_t length, bool& hung_up) override {
+    hung_up = line_.hung_up;
+    if (hung_up) return 0;
+    const size_t count = std::min(length, line_.room);
+    line_.written.append(reinterpret_cast<const char*>(data), count);
+    line_.write_sizes.push_back(count);
+    return count;
+  }
+  ChannelEvents Wait(bool, int) override { return {!line_.to_read.empty(), true, line_.hung_up}; }
+  size_t UnsentBytes() const override { return 0; }
+  std::optional<bool> CarrierDetect() const override { return std::nullopt; }
+  bool HasModemLines() const override { return false; }
+  void SetLineParameters(uint8_t) override {}
+  void Restore() noexcept override {}
+  bool UsesStandardIo() const override { return false; }
+
+ private:
+  ScriptedLine& line_;
+};
+
+uint16_t Request(FossilDriver& driver, uint8_t function, uint8_t al = 0) {
+  FossilRegisters r;
+  r.ax = MakeWord(function, al);
+  driver.Interrupt(r);
+  return r.ax;
+}
+
+FossilDriver DriverFor(const OpenedChannel& how, ScriptedLine& line) {
+  return FossilDriver(
+      [](const std::string&) { return std::optional<std::string>("any"); },
+      [&how, &line](uint16_t, const std::optional<std::string>&) {
+        OpenedChannel opened;
+        opened.local = how.local;
+        opened.telnet = how.telnet;
+        opened.failure = how.failure;
+        if (!how.local && how.failure.empty()) opened.link = std::make_unique<ScriptedChannel>(line);
+        return opened;
+      });
+}
+
+TEST(FossilDriverOverAChannel, TheOpenersAnswerIsRequest04hs) {
+  ScriptedLine line;
+  OpenedChannel refused;
+  refused.failure = "VANTO_PORT0=any: no such line";
+  FossilDriver no_line = DriverFor(refused, line);
+  EXPECT_EQ(Request(no_line, 0x04), 0);
+  EXPECT_EQ(no_line.OpenFailure(), "VANTO_PORT0=any: no such line");
+  EXPECT_FALSE(no_line.Open());
+
+  OpenedChannel local;
+  local.local = true;
+  FossilDriver local_call = DriverFor(local, line);
+  EXPECT_EQ(Request(local_call, 0x04), 0x1954);
+  EXPECT_EQ(Request(local_call, 0x03) & 0x0080, 0) << "a local call has no carrier";
+  EXPECT_EQ(local_call.WatchedChannel(), nullptr);
+}
+
+TEST(FossilDriverOverAChannel, TelnetTextAndAHangUpOnTheHostsChannel) {
+  ScriptedLine line;
+  OpenedChannel telnet;
+  telnet.telnet = true;
+  FossilDriver driver = DriverFor(telnet, line);
+  ASSERT_EQ(Request(driver, 0x04), 0x1954);
+  const std::string negotiation = line.written;
+  EXPECT_TRUE(negotiation.starts_with("\xFF\xFB")) << "the driver offers its options at once";
+
+  // Text waits in the buffer until a status request; 0xFF goes out doubled, in one write.
+  line.write_sizes.clear();
+  for (char c : std::string("A\xFFZ")) Request(driver, 0x01, static_cast<uint8_t>(c));
+  EXPECT_EQ(line.written, negotiation);
+  EXPECT_NE(Request(driver, 0x03) & 0x0080, 0);
+  EXPECT_EQ(line.written, negotiation + "A\xFF\xFFZ");
+  EXPECT_EQ(line.write_sizes, std::vector<size_t>{4});
+
+  // The caller's bytes, an IAC command taken out; then the hang-up is the carrier's loss.
+  line.to_read = "x\xFF\xF1y";
+  EXPECT_NE(Request(driver, 0x03) & 0x0100, 0);
+  EXPECT_EQ(Request(driver, 0x02), 'x');
+  EXPECT_EQ(Request(driver, 0x02), 'y');
+  line.hung_up = true;
+  EXPECT_EQ(Request(driver, 0x03) & 0x0080, 0);
+  EXPECT_FALSE(driver.CarrierPresent());
+  EXPECT_EQ(driver.WatchedChannel(), nullptr);
+}
+
+}  // namespace
+}  // namespace vanto::testing

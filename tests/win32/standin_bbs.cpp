@@ -1,0 +1,138 @@
+// A stand-in BBS for the Windows end-to-end call: it answers one telnet caller on
+// 127.0.0.1, hands the socket to a door as a 32-bit BBS does (inheritable, non-blocking,
+// its handle in DOOR32.SYS in the current directory), waits for the door, and then goes
+// on on the same line with a line of its own before it hangs up. The door's exit status
+// is its own.
+//
+//   standin-bbs <port> <door program> <node> [more door arguments]
+//
+// Port 0 takes any free port. Standard output reports each step on a line of its own:
+// "listening <port>", "door started", "door ended <status>", "line sent".
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+constexpr char kOwnLine[] = "\r\nBack at the stand-in BBS.\r\n";
+
+int Fail(const char* what, unsigned long code) {
+  std::printf("failed: %s (%lu)\n", what, code);
+  std::fflush(stdout);
+  return 1;
+}
+
+void Report(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// A command-line argument quoted as CommandLineToArgvW reads it back.
+std::wstring Quoted(const std::wstring& argument) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(c);
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+bool WriteDoor32Sys(SOCKET caller, const std::wstring& node) {
+  FILE* file = _wfopen(L"DOOR32.SYS", L"wb");
+  if (file == nullptr) return false;
+  // Kind, handle, speed, BBS, user record, real name, alias, security, minutes left,
+  // emulation (1 ANSI), node.
+  std::fprintf(file, "2\r\n%llu\r\n0\r\nStand-in BBS 1.0\r\n1\r\nA Caller\r\nCaller\r\n10\r\n60\r\n1\r\n%ls\r\n",
+               static_cast<unsigned long long>(caller), node.c_str());
+  return std::fclose(file) == 0;
+}
+
+// The BBS's own line after the door: the socket is still non-blocking, as the door
+// left it.
+bool SendOwnLine(SOCKET caller) {
+  const char* data = kOwnLine;
+  int left = static_cast<int>(sizeof kOwnLine - 1);
+  const ULONGLONG deadline = GetTickCount64() + 5000;
+  while (left > 0 && GetTickCount64() < deadline) {
+    const int sent = send(caller, data, left, 0);
+    if (sent > 0) {
+      data += sent;
+      left -= sent;
+      continue;
+    }
+    if (WSAGetLastError() != WSAEWOULDBLOCK) return false;
+    fd_set writable;
+    FD_ZERO(&writable);
+    FD_SET(caller, &writable);
+    timeval slice{0, 100000};
+    select(0, nullptr, &writable, nullptr, &slice);
+  }
+  return left == 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 4) {
+    std::printf("usage: standin-bbs <port> <door program> <node> [door arguments]\n");
+    return 2;
+  }
+  WSADATA wsa;
+  if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return Fail("WSAStartup", 0);
+
+  // Not inheritable: only the caller's socket goes to the door.
+  SOCKET listener = WSASocketW(AF_INET, SOCK_STREAM, IPPROTO_TCP, nullptr, 0, WSA_FLAG_NO_HANDLE_INHERIT);
+  if (listener == INVALID_SOCKET) return Fail("socket", static_cast<unsigned long>(WSAGetLastError()));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<u_short>(_wtoi(argv[1])));
+  int length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    return Fail("listen", static_cast<unsigned long>(WSAGetLastError()));
+  }
+  Report("listening " + std::to_string(ntohs(address.sin_port)));
+
+  SOCKET caller = accept(listener, nullptr, nullptr);
+  if (caller == INVALID_SOCKET) return Fail("accept", static_cast<unsigned long>(WSAGetLastError()));
+  closesocket(listener);
+  u_long non_blocking = 1;
+  if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) ||
+      ioctlsocket(caller, static_cast<long>(FIONBIO), &non_blocking) != 0) {
+    return Fail("inheritable non-blocking socket", GetLastError());
+  }
+  if (!WriteDoor32Sys(caller, argv[3])) return Fail("DOOR32.SYS", GetLastError());
+
+  std::wstring command = Quoted(argv[2]);
+  for (int i = 3; i < argc; ++i) command += L" " + Quoted(argv[i]);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION door{};
+  if (!CreateProcessW(argv[2], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door)) {
+    return Fail("CreateProcessW", GetLastError());
+  }
+  Report("door started");
+  WaitForSingleObject(door.hProcess, INFINITE);
+  DWORD status = 1;
+  GetExitCodeProcess(door.hProcess, &status);
+  CloseHandle(door.hThread);
+  CloseHandle(door.hProcess);
+  Report("door ended " + std::to_string(status));
+
+  if (SendOwnLine(caller)) Report("line sent");
+  shutdown(caller, SD_SEND);
+  closesocket(caller);
+  WSACleanup();
+  return static_cast<int>(status);
+}
