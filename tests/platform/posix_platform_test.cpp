@@ -61,6 +61,20 @@ class PosixPlatformTest : public ::testing::Test {
     options.with_fossil = with_fossil;
     return MakePosixPlatform(options);
   }
+  // A door's platform whose FOSSIL port 0 is the descriptor door_end, opened (04h) and
+  // found with carrier (03h); nullptr when either fails.
+  static std::unique_ptr<Platform> WithCaller(int door_end) {
+    setenv("VANTO_PORT0", ("fd:" + std::to_string(door_end)).c_str(), 1);
+    auto platform = Make(true);
+    FossilRegisters init;
+    init.ax = 0x0400;
+    platform->FossilInterrupt(init);
+    FossilRegisters status;
+    status.ax = 0x0300;
+    if (init.ax == 0x1954) platform->FossilInterrupt(status);
+    if ((status.ax & 0x0080) == 0) return nullptr;
+    return platform;
+  }
   // The exit status that call ends the program with, -1 when it returns.
   template <typename Call>
   static int ExitStatus(Call call) {
@@ -159,17 +173,9 @@ TEST_F(PosixPlatformTest, ATimeSliceWithALimitEndsAtTheLimitWhenNothingComes) {
 TEST_F(PosixPlatformTest, HangUpDropsTheCarrierWhileTheFossilIsOpen) {
   int pair[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
-  setenv("VANTO_PORT0", ("fd:" + std::to_string(pair[0])).c_str(), 1);
-  auto platform = Make(true);
-  FossilRegisters init;
-  init.ax = 0x0400;
-  init.dx = 0;
-  platform->FossilInterrupt(init);
-  ASSERT_EQ(init.ax, 0x1954);
+  auto platform = WithCaller(pair[0]);
+  ASSERT_NE(platform, nullptr);
   FossilRegisters status;
-  status.ax = 0x0300;
-  platform->FossilInterrupt(status);
-  EXPECT_NE(status.ax & 0x0080, 0);  // carrier
   // A byte from the caller wakes the time slice at once.
   ASSERT_EQ(write(pair[1], "k", 1), 1);
   auto start = steady_clock::now();
@@ -198,16 +204,9 @@ TEST_F(PosixPlatformTest, ABiosWaitKeepsTheLineGoing) {
   int small = 4096;
   setsockopt(pair[0], SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
   setsockopt(pair[1], SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-  setenv("VANTO_PORT0", ("fd:" + std::to_string(pair[0])).c_str(), 1);
-  auto platform = Make(true);
-  FossilRegisters init;
-  init.ax = 0x0400;
-  platform->FossilInterrupt(init);
-  ASSERT_EQ(init.ax, 0x1954);
+  auto platform = WithCaller(pair[0]);
+  ASSERT_NE(platform, nullptr);
   FossilRegisters status;
-  status.ax = 0x0300;
-  platform->FossilInterrupt(status);
-  ASSERT_NE(status.ax & 0x0080, 0);
   const std::string block(4000, 'x');
   size_t queued = 0;
   for (int i = 0; i < 8; ++i) {
