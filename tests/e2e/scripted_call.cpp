@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
 
@@ -70,9 +72,11 @@ bool PlayScriptedCall(const std::vector<ScriptedKey>& script,
   return true;
 }
 
-bool SameBytes(const std::string& a, const std::string& b, CallEnd end) {
-  if (end != CallEnd::HangUp) return a == b;
-  return a.size() <= b.size() ? b.starts_with(a) : a.starts_with(b);
+bool SameCall(const std::string& a, size_t a_first_key, const std::string& b, size_t b_first_key) {
+  if (a == b) return true;
+  size_t common = 0;
+  while (common < a.size() && common < b.size() && a[a.size() - 1 - common] == b[b.size() - 1 - common]) ++common;
+  return a.size() - common <= a_first_key && b.size() - common <= b_first_key;
 }
 
 CallRecord LinuxTelnetCall(CallEnd end, bool door32) {
@@ -90,11 +94,16 @@ CallRecord LinuxTelnetCall(CallEnd end, bool door32) {
   }
   DoorSession door(fixture.bbs, options);
   std::string awaited;
+  CallRecord record;
+  bool first = true;
   const bool played = PlayScriptedCall(
-      ScriptedCallKeys(end), [&](const std::string& keys) { door.SendCaller(keys); },
+      ScriptedCallKeys(end),
+      [&](const std::string& keys) {
+        if (std::exchange(first, false)) record.first_key = door.RawBytesReceived().size();
+        door.SendCaller(keys);
+      },
       [&](const std::function<bool()>& shows) { return door.WaitUntil(shows); }, door.Caller(), awaited);
   EXPECT_TRUE(played) << "waited for " << awaited << "\n" << door.Dump();
-  CallRecord record;
   const Clock::time_point hang_up = Clock::now();
   if (end == CallEnd::HangUp) door.Hangup();
   EXPECT_EQ(door.WaitExit(), 0) << door.Dump();

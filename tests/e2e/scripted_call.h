@@ -41,13 +41,19 @@ bool PlayScriptedCall(const std::vector<ScriptedKey>& script,
 // and for a hang-up the time from it to the door's end.
 struct CallRecord {
   std::string bytes;
+  size_t first_key = 0;  // bytes received when the first key was sent
   testing::Bytes menu;
   std::chrono::milliseconds hang_up_to_end{0};
 };
 
-// Two calls' bytes are the same call's: equal, or after a hang-up one the start of the
-// other (a pass under way when the caller left may have reached one further).
-bool SameBytes(const std::string& a, const std::string& b, CallEnd end);
+// Two calls' bytes are the same call's: equal, or equal from the first key on. Before it
+// the intro's animation steps every 5 ms, and a step that falls due while the caller has
+// not yet read the one before is drawn together with the next (the door sends a frame
+// only once the line has carried the last), so how the intro arrives follows how
+// promptly the caller reads; each key's answer is one frame against a settled screen,
+// the same bytes however the intro came. first_key: the bytes received when the first
+// key was sent.
+bool SameCall(const std::string& a, size_t a_first_key, const std::string& b, size_t b_first_key);
 
 // The scripted call on telnet to the Linux door, the socket given as telnet:<k> or, with
 // door32, in a DOOR32.SYS in the node directory.

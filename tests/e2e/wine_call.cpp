@@ -79,7 +79,11 @@ WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const size_t equals = text.find('=');
-    if (equals != std::string_view::npos) variables[std::string(text.substr(0, equals))] = text.substr(equals + 1);
+    if (equals == std::string_view::npos) continue;
+    const std::string name(text.substr(0, equals));
+    // The door's settings are the test's alone, whatever the shell that runs it has.
+    if (name == "RA" || name.starts_with("VANTO_")) continue;
+    variables[name] = text.substr(equals + 1);
   }
   variables.erase("DISPLAY");  // no window, whatever the machine has
   variables.erase("WAYLAND_DISPLAY");
@@ -125,6 +129,7 @@ WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
     return;
   }
   fcntl(caller_, F_SETFL, O_NONBLOCK);
+  connected_ = true;
 }
 
 WineCall::~WineCall() {

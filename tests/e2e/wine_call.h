@@ -41,7 +41,8 @@ class WineCall {
   using Clock = std::chrono::steady_clock;
 
   // Starts the stand-in with `door` (a host path) for node 1 in `directory`, with the
-  // environment added to this process's own, and connects as its caller.
+  // environment added to this process's own (less RA and VANTO_*), and connects as its
+  // caller.
   WineCall(const WindowsBuild& build, const std::filesystem::path& door,
            const std::filesystem::path& directory, const std::map<std::string, std::string>& environment);
   ~WineCall();
@@ -50,7 +51,7 @@ class WineCall {
 
   // False when the stand-in did not report its port in time or the caller could not
   // connect; Dump says why.
-  bool Connected() const { return caller_ >= 0 || !raw_.empty(); }
+  bool Connected() const { return connected_; }
 
   VirtualTerminal& Caller() { return screen_; }
   void Send(std::string_view bytes);
@@ -80,6 +81,7 @@ class WineCall {
   pid_t pid_ = -1;
   std::optional<int> status_;
   int caller_ = -1;
+  bool connected_ = false;
   int reports_pipe_ = -1;
   int errors_pipe_ = -1;
   std::string reports_;  // the stand-in's standard output as it came

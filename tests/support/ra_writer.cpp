@@ -138,7 +138,9 @@ TempDir::TempDir() {
   const std::filesystem::path root =
       chosen != nullptr && *chosen != '\0' ? std::filesystem::path(chosen) : std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path candidate = root / ("vanto-test-" + std::to_string(names() % 1000000000));
+    // Nine digits always: the truncation tests cut CONFIG.RA inside the paths it holds.
+    const std::string digits = std::to_string(1000000000 + names() % 1000000000).substr(1);
+    const std::filesystem::path candidate = root / ("vanto-test-" + digits);
     std::error_code error;
     if (std::filesystem::create_directory(candidate, error)) {
       path_ = candidate.string();
