@@ -71,7 +71,14 @@ void ForgetPreviousPick(DoorContext& door) {
   // The start-up test of the node menu: it must open for writing.
   if (!FileExists(platform, path)) return;
   std::vector<uint8_t> bytes;
-  if (TryReadFilePrefix(platform, path, kWholeMenuLimit + 1, bytes) != dos::kOk) return;
+  const int read_error = TryReadFilePrefix(platform, path, kWholeMenuLimit + 1, bytes);
+  if (read_error != dos::kOk) {
+    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": the start-up failed, and " +
+                                   platform.DosTrueName(path) + " cannot be read (" +
+                                   DosErrorText(read_error) +
+                                   "): its record 2 may still name the previous pick");
+    return;
+  }
   // A file without a whole record 2 holds no pick of the door's.
   if (bytes.size() < kHandBackBytes) return;
   const std::span<const uint8_t> old_second(bytes.data() + kMenuRecordSize, kMenuRecordSize);

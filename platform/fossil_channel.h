@@ -23,8 +23,9 @@ class FossilChannel {
   virtual size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up) = 0;
   // One write that does not block: the count taken; hung_up when the other side is gone.
   virtual size_t Write(const uint8_t* data, size_t length, bool& hung_up) = 0;
-  // Waits up to timeout_ms for input, room to write (when asked) or a hang-up.
-  virtual ChannelEvents Wait(bool want_write, int timeout_ms) = 0;
+  // Waits up to timeout_ms for input (when asked), room to write (when asked) or a
+  // hang-up. Input nobody will read must not be asked for: it would end every wait.
+  virtual ChannelEvents Wait(bool want_read, bool want_write, int timeout_ms) = 0;
   // Bytes the channel has taken but the line has not yet carried, as far as the host
   // tells; 0 where it tells nothing.
   virtual size_t UnsentBytes() const = 0;

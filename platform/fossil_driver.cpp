@@ -26,6 +26,9 @@ constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
 constexpr std::chrono::milliseconds kDrainCheckShortest{5};
 constexpr std::chrono::milliseconds kDrainCheckLongest{500};
 constexpr std::chrono::milliseconds kDrainCheckUnmeasured{50};
+// A line that carries nothing is looked at less and less often, down to this.
+constexpr std::chrono::milliseconds kDrainCheckStalledLongest{5000};
+constexpr int kMostStalledSamples = 8;
 // The pace is taken from samples at least this far apart.
 constexpr std::chrono::milliseconds kPaceSampleSpan{20};
 // Telnet answers queued while the caller does not read are dropped beyond this.
@@ -225,7 +228,7 @@ void FossilDriver::Service() {
     const size_t room = kReceiveBufferSize - std::min(kReceiveBufferSize, channel.receive.size());
     bool hung_up = false;
     if (room == 0) {
-      hung_up = channel.link->Wait(false, 0).hung_up;
+      hung_up = channel.link->Wait(false, false, 0).hung_up;
     } else {
       const size_t got = channel.link->Read(buffer.data(), std::min(room, buffer.size()), hung_up);
       if (got > 0) {
@@ -252,6 +255,10 @@ bool FossilDriver::Open() const { return channel_ != nullptr; }
 
 bool FossilDriver::CarrierPresent() const {
   return channel_ && channel_->carrier && !hang_up_.load();
+}
+
+bool FossilDriver::ReceiveRoom() const {
+  return channel_ && channel_->receive.size() < kReceiveBufferSize;
 }
 
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
@@ -285,11 +292,15 @@ bool FossilDriver::CheckDeadline(std::chrono::milliseconds& remaining) const {
   // channel holds only by this estimate.
   if (channel_unsent_ > 0 && channel_->WireEmpty()) {
     std::chrono::milliseconds drain = kDrainCheckUnmeasured;
-    if (carry_rate_ > 0) {
-      drain = std::chrono::milliseconds(
-          static_cast<long long>(static_cast<double>(channel_unsent_) * 1000.0 / carry_rate_) + 1);
+    if (stalled_samples_ > 0) {
+      drain = std::min(kDrainCheckUnmeasured * (1 << stalled_samples_), kDrainCheckStalledLongest);
+    } else {
+      if (carry_rate_ > 0) {
+        drain = std::chrono::milliseconds(
+            static_cast<long long>(static_cast<double>(channel_unsent_) * 1000.0 / carry_rate_) + 1);
+      }
+      drain = std::clamp(drain, kDrainCheckShortest, kDrainCheckLongest);
     }
-    drain = std::clamp(drain, kDrainCheckShortest, kDrainCheckLongest);
     if (!has || drain < remaining) remaining = drain;
     has = true;
   }
@@ -303,11 +314,18 @@ void FossilDriver::SampleUnsent() {
   if (channel_unsent_ == 0 || sampled_at_ == Clock::time_point{}) {
     carried_at_sample_ = carried;
     sampled_at_ = now;
+    stalled_samples_ = 0;
   } else if (now - sampled_at_ >= kPaceSampleSpan) {
     const double seconds = std::chrono::duration<double>(now - sampled_at_).count();
     const double rate = static_cast<double>(carried - std::min(carried, carried_at_sample_)) / seconds;
-    // A line that carried nothing in the span keeps the pace it had.
-    if (rate > 0) carry_rate_ = carry_rate_ > 0 ? (carry_rate_ + rate) / 2 : rate;
+    // A line that carried nothing in the span keeps the pace it had, but is looked at
+    // later each time.
+    if (rate > 0) {
+      carry_rate_ = carry_rate_ > 0 ? (carry_rate_ + rate) / 2 : rate;
+      stalled_samples_ = 0;
+    } else {
+      stalled_samples_ = std::min(stalled_samples_ + 1, kMostStalledSamples);
+    }
     carried_at_sample_ = carried;
     sampled_at_ = now;
   }
@@ -333,9 +351,12 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
-    const ChannelEvents events =
-        channel_->link->Wait(true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+    // Input is taken meanwhile where there is room for it; a full receive buffer is not
+    // watched, or every wait would end at once.
+    const ChannelEvents events = channel_->link->Wait(
+        ReceiveRoom(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
     if (events.hung_up) LoseCarrier();
+    if (events.readable) Service();
   }
 }
 
@@ -377,7 +398,7 @@ void FossilDriver::Transmit(uint8_t byte) {
       LoseCarrier();
       return;
     }
-    const ChannelEvents events = channel_->link->Wait(true, kWaitSliceMs);
+    const ChannelEvents events = channel_->link->Wait(ReceiveRoom(), true, kWaitSliceMs);
     if (events.hung_up) {
       LoseCarrier();
       return;
@@ -398,7 +419,7 @@ uint16_t FossilDriver::Receive() {
       return byte;
     }
     if (!channel_->carrier || Clock::now() - start >= stall_limit_) return kReceiveTimeout;
-    const ChannelEvents events = channel_->link->Wait(false, kWaitSliceMs);
+    const ChannelEvents events = channel_->link->Wait(true, false, kWaitSliceMs);
     if (events.hung_up) {
       LoseCarrier();
       return kReceiveTimeout;

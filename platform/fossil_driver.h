@@ -102,6 +102,8 @@ class FossilDriver {
   void LoseCarrier();
   size_t Flush();
   uint16_t Status();
+  // True while the receive buffer can take more of the caller's bytes.
+  bool ReceiveRoom() const;
   // Reads how much the channel still holds unsent, and from its fall the line's pace.
   void SampleUnsent();
   void Transmit(uint8_t byte);
@@ -126,6 +128,9 @@ class FossilDriver {
   uint64_t carried_at_sample_ = 0;
   std::chrono::steady_clock::time_point sampled_at_{};
   double carry_rate_ = 0;
+  // Samples in a row that found nothing carried: a caller who stopped reading, or a
+  // link gone silent; the wait's deadline backs off with each.
+  int stalled_samples_ = 0;
 };
 
 }  // namespace vanto

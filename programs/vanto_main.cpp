@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
     } catch (const vanto::ProgramExit& exit) {
       status = exit.status;
     }
+    // The call is over: a termination request from now on must not cut the log line.
+    platform->DosSetBreakCheck(false);
     vanto::LogCall(door, arguments, status);
     // The platform's end restores the host terminal and hands out pending output.
   }

@@ -30,7 +30,20 @@ package_restore() {
     { echo "package_restore: dpkg-query lists no packages now: nothing purged"; return 1; }
   brought=$(echo "$now" | awk '{print $1}' | LC_ALL=C sort -u | LC_ALL=C comm -13 "$1.names" -)
   export DEBIAN_FRONTEND=noninteractive
-  [ -z "$brought" ] || apt-get purge -y -qq $brought >/dev/null || return 1
+  if [ -n "$brought" ]; then
+    # apt would also remove a package that was there before and now depends on one of
+    # these (one the install upgraded): asked first, it purges nothing when it would.
+    echo "$brought" | LC_ALL=C sort -u >"$1.brought"
+    others=$(apt-get -s purge $brought 2>/dev/null |
+      awk '$1 == "Purg" || $1 == "Remv" {print $2}' | LC_ALL=C sort -u |
+      LC_ALL=C comm -23 - "$1.brought")
+    if [ -n "$others" ]; then
+      echo "package_restore: purging what the install brought would also remove packages that" \
+        "were there before ($(echo $others)): nothing purged"
+      return 1
+    fi
+    apt-get purge -y -qq $brought >/dev/null || return 1
+  fi
   left=""
   for path in $vanto_files; do
     [ -e "$path" ] || [ -L "$path" ] || continue

@@ -7,7 +7,8 @@
 #   --test   also builds the unit tests and runs them under wine (ctest), both builds,
 #            in a wine prefix of its own (build/windows/wineprefix).
 # As root the script installs what it needs with apt-get; otherwise it prints the
-# command to run. VANTO_JOBS: the parallel jobs (default every core).
+# command to run. VANTO_JOBS: the parallel jobs (default every core); VANTO_BUILD_ROOT
+# moves build/ elsewhere, as for the other scripts.
 set -eu
 cd "$(dirname "$0")/.."
 with_tests=OFF
@@ -33,8 +34,8 @@ fi
 sh scripts/ensure_packages.sh $packages
 
 jobs=${VANTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
-out=$(pwd)/build/windows
-mkdir -p "$out"
+mkdir -p "${VANTO_BUILD_ROOT:-build}/windows"
+out=$(cd "${VANTO_BUILD_ROOT:-build}/windows" && pwd)
 log=$out/build.log
 : >"$log"
 version=$(sed -n 's/^project(vanto VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)

@@ -13,7 +13,10 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   fi
 fi
 sh scripts/ensure_packages.sh wine wine32:i386 wine64
-WINEPREFIX=$(mkdir -p "${VANTO_BUILD_ROOT:-build}/windows" && cd "${VANTO_BUILD_ROOT:-build}/windows" && pwd)/wine-prefix
+windows_build=$(mkdir -p "${VANTO_BUILD_ROOT:-build}/windows" && cd "${VANTO_BUILD_ROOT:-build}/windows" && pwd) ||
+  { echo "wine_setup: no build directory for the wine prefix" >&2; exit 1; }
+[ -n "$windows_build" ] || { echo "wine_setup: no build directory for the wine prefix" >&2; exit 1; }
+WINEPREFIX=$windows_build/wine-prefix
 WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX WINEDEBUG
 WINE32=wine

@@ -296,8 +296,10 @@ size_t SerialChannel::Write(const uint8_t* data, size_t length, bool& hung_up) {
   return 0;
 }
 
-ChannelEvents SerialChannel::Wait(bool want_write, int timeout_ms) {
-  pollfd entries[2] = {{receive_.fd, POLLIN, 0}, {transmit_.fd, POLLOUT, 0}};
+ChannelEvents SerialChannel::Wait(bool want_read, bool want_write, int timeout_ms) {
+  // A hang-up or an error is reported whatever is asked for.
+  pollfd entries[2] = {{receive_.fd, static_cast<short>(want_read ? POLLIN : 0), 0},
+                       {transmit_.fd, POLLOUT, 0}};
   nfds_t count = 1;
   if (want_write) {
     if (separate_transmit_) {

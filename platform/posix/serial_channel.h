@@ -54,7 +54,7 @@ class SerialChannel final : public FossilChannel {
   // One write that does not block: the count taken; hung_up when the other side is gone.
   size_t Write(const uint8_t* data, size_t length, bool& hung_up) override;
   // Waits up to timeout_ms for input, room to write (when asked) or a hang-up.
-  ChannelEvents Wait(bool want_write, int timeout_ms) override;
+  ChannelEvents Wait(bool want_read, bool want_write, int timeout_ms) override;
   // Bytes the channel has taken but the line has not yet carried, as the host reports
   // them: a TCP socket's queue not yet sent, the bytes a local socket's peer has not
   // read, a terminal's output queue, a pipe's unread bytes. 0 where the host tells

@@ -516,8 +516,9 @@ int DosFileSystem::DiskFreeSpace(const std::string& directory, uint64_t& free_by
   const ResolvedPath where = ResolveDosPath(dos_directory, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
   ULARGE_INTEGER available{};
-  if (!GetDiskFreeSpaceExW(Cp437ToWide(where.host_path == "." ? "" : where.host_path).c_str(), &available,
-                           nullptr, nullptr)) {
+  // An empty name is no directory to Windows; "." is the current one.
+  if (!GetDiskFreeSpaceExW(Cp437ToWide(where.host_path.empty() ? "." : where.host_path).c_str(),
+                           &available, nullptr, nullptr)) {
     const DWORD host_error = GetLastError();
     return Failed(OpenError(host_error, OpenMode::ReadOnly) == dos::kAccessDenied ? dos::kAccessDenied
                                                                                    : dos::kPathNotFound,

@@ -192,7 +192,9 @@ bool Win32Channel::AdoptSocket(SOCKET given, std::string& reason) {
       return false;
     }
     event_ = WSACreateEvent();
-    // Also makes our duplicate non-blocking; the BBS's socket keeps its own mode.
+    // Also makes the socket non-blocking. A shared socket's state is the same through
+    // every handle: this registration replaces any the BBS made, and the BBS makes its
+    // own again after the door (the socket is non-blocking already, as it is handed).
     if (event_ == WSA_INVALID_EVENT || WSAEventSelect(own_, event_, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
       if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
       event_ = nullptr;
@@ -247,13 +249,21 @@ size_t Win32Channel::Read(uint8_t* buffer, size_t capacity, bool& hung_up) {
   const int chunk = static_cast<int>(std::min<size_t>(capacity, INT_MAX));
   if (com_ != INVALID_HANDLE_VALUE) {
     DWORD got = 0;
-    if (!ReadFile(com_, buffer, static_cast<DWORD>(chunk), &got, nullptr)) hung_up = true;
+    if (!ReadFile(com_, buffer, static_cast<DWORD>(chunk), &got, nullptr)) {
+      // A line error on a port set to abort on errors stops its reads until the error
+      // is cleared: noise on the line, not a hang-up.
+      DWORD errors = 0;
+      if (GetLastError() == ERROR_OPERATION_ABORTED && ClearCommError(com_, &errors, nullptr)) {
+        return got;
+      }
+      hung_up = true;
+    }
     return got;
   }
   const SOCKET socket = own_ != INVALID_SOCKET ? own_ : given_;
   if (own_ == INVALID_SOCKET) {
     // The BBS's socket may block: read only what select says is there.
-    if (!Wait(false, 0).readable) return 0;
+    if (!Wait(true, false, 0).readable) return 0;
   }
   const int got = recv(socket, reinterpret_cast<char*>(buffer), chunk, 0);
   if (got > 0) return static_cast<size_t>(got);
@@ -276,7 +286,7 @@ size_t Win32Channel::Write(const uint8_t* data, size_t length, bool& hung_up) {
     return 0;
   }
   // No duplicate: the socket's handle takes writes as a file does.
-  if (!Wait(true, 0).writable) return 0;
+  if (!Wait(false, true, 0).writable) return 0;
   DWORD written = 0;
   if (!WriteFile(reinterpret_cast<HANDLE>(given_), data, chunk, &written, nullptr)) {
     const DWORD error = GetLastError();
@@ -285,7 +295,7 @@ size_t Win32Channel::Write(const uint8_t* data, size_t length, bool& hung_up) {
   return written;
 }
 
-ChannelEvents Win32Channel::Wait(bool want_write, int timeout_ms) {
+ChannelEvents Win32Channel::Wait(bool want_read, bool want_write, int timeout_ms) {
   ChannelEvents events;
   if (com_ != INVALID_HANDLE_VALUE) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
@@ -300,31 +310,36 @@ ChannelEvents Win32Channel::Wait(bool want_write, int timeout_ms) {
       events.writable = status.cbOutQue == 0;
       const std::optional<bool> carrier = CarrierDetect();
       if (carrier && !*carrier) events.hung_up = true;
-      if (events.readable || events.hung_up || (want_write && events.writable) || GetTickCount64() >= deadline) {
+      if ((want_read && events.readable) || events.hung_up || (want_write && events.writable) ||
+          GetTickCount64() >= deadline) {
         return events;
       }
       Sleep(static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - GetTickCount64())));
     }
   }
   const SOCKET socket = own_ != INVALID_SOCKET ? own_ : given_;
+  // No exception set: Winsock reports a telnet client's urgent byte there, which is no
+  // hang-up; a peer's close shows as readable with nothing to read, a reset as an error
+  // of recv or send.
   fd_set readable;
   fd_set writable;
-  fd_set failed;
   FD_ZERO(&readable);
   FD_ZERO(&writable);
-  FD_ZERO(&failed);
-  FD_SET(socket, &readable);
-  FD_SET(socket, &failed);
+  if (want_read) FD_SET(socket, &readable);
   if (want_write) FD_SET(socket, &writable);
+  if (!want_read && !want_write) {
+    Sleep(static_cast<DWORD>(std::max(timeout_ms, 0)));
+    return events;
+  }
   timeval timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000};
-  const int ready = select(0, &readable, want_write ? &writable : nullptr, &failed, &timeout);
+  const int ready = select(0, want_read ? &readable : nullptr, want_write ? &writable : nullptr,
+                           nullptr, &timeout);
   if (ready == SOCKET_ERROR) {
     events.hung_up = true;
     return events;
   }
-  events.readable = FD_ISSET(socket, &readable) != 0;
+  events.readable = want_read && FD_ISSET(socket, &readable) != 0;
   events.writable = want_write && FD_ISSET(socket, &writable) != 0;
-  if (FD_ISSET(socket, &failed)) events.hung_up = true;
   if (events.readable) {
     // Readable with nothing to read is the peer's close.
     char byte = 0;

@@ -41,7 +41,7 @@ class Win32Channel final : public FossilChannel {
 
   size_t Read(uint8_t* buffer, size_t capacity, bool& hung_up) override;
   size_t Write(const uint8_t* data, size_t length, bool& hung_up) override;
-  ChannelEvents Wait(bool want_write, int timeout_ms) override;
+  ChannelEvents Wait(bool want_read, bool want_write, int timeout_ms) override;
   // A COM port's output queue; Windows tells nothing of a socket's.
   size_t UnsentBytes() const override;
   std::optional<bool> CarrierDetect() const override;

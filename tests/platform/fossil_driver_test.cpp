@@ -39,7 +39,9 @@ class ScriptedChannel final : public FossilChannel {
     line_.write_sizes.push_back(count);
     return count;
   }
-  ChannelEvents Wait(bool, int) override { return {!line_.to_read.empty(), true, line_.hung_up}; }
+  ChannelEvents Wait(bool want_read, bool, int) override {
+    return {want_read && !line_.to_read.empty(), true, line_.hung_up};
+  }
   size_t UnsentBytes() const override { return 0; }
   std::optional<bool> CarrierDetect() const override { return std::nullopt; }
   bool HasModemLines() const override { return false; }

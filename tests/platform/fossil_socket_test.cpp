@@ -216,6 +216,46 @@ TEST(FossilDriver, TransmitEmptyWaitsUntilTheCallerHasTheBytes) {
   EXPECT_FALSE(driver.CheckDeadline(deadline));
 }
 
+// A caller who stops reading: the wait's deadline backs off instead of waking the door
+// every few milliseconds for as long as the bytes stay unsent.
+TEST(FossilDriver, ALineThatCarriesNothingIsLookedAtLessOften) {
+  SocketLink link;
+  FossilDriver driver(MapLookup({{"VANTO_PORT0", link.Fd()}}));
+  ASSERT_EQ(Init(driver).ax, 0x1954);
+  ASSERT_EQ(SendBlock(driver, Pattern(200)), 200);
+  driver.FlushPending();
+  std::chrono::milliseconds first{}, later{};
+  Status(driver);
+  for (int i = 0; i < 4; ++i) {
+    std::this_thread::sleep_for(25ms);
+    Status(driver);
+    if (i == 0) {
+      ASSERT_TRUE(driver.CheckDeadline(first));
+    }
+  }
+  ASSERT_TRUE(driver.CheckDeadline(later));
+  EXPECT_GE(later.count(), 4 * first.count());
+  EXPECT_LE(later.count(), 5000);
+}
+
+// Keys the caller typed ahead while the door's output waits for room: a send that waits
+// (01h) or the last bytes handed out (05h) sleep while the line is full, they do not spin
+// on input that nobody reads meanwhile.
+TEST(FossilDriver, WaitsForRoomSleepWhileTheCallerTypesAhead) {
+  SocketLink link;
+  FossilDriver driver(MapLookup({{"VANTO_PORT0", link.Fd()}}));
+  driver.SetStallLimit(300ms);
+  ASSERT_EQ(Init(driver).ax, 0x1954);
+  WritePeer(link.caller, std::string(8192, 'k'));  // more than the receive buffer holds
+  const std::string chunk = Pattern(5000);
+  while (SendBlock(driver, chunk) != 0) {
+  }
+  const uint64_t before = driver.WriteCalls();
+  SendChar(driver, '!');  // waits for room until the stall limit
+  driver.Drain(300ms);
+  EXPECT_LT(driver.WriteCalls() - before, 200u);
+}
+
 TEST(FossilDriver, CallerWhoHangsUpIsALostCarrierAndSendsAreDropped) {
   for (bool unread_output : {false, true}) {
     SCOPED_TRACE(unread_output);
