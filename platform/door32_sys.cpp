@@ -1,6 +1,7 @@
 #include "platform/door32_sys.h"
 
 #include <charconv>
+#include <utility>
 #include <cstdio>
 
 namespace vanto {
@@ -86,6 +87,19 @@ std::string Door32UnreadableReason(std::string_view file_name, std::string_view 
                                    std::string_view current_directory) {
   return std::string(file_name) + " cannot be read: " + std::string(cause) +
          " (current directory " + std::string(current_directory) + ")";
+}
+
+std::optional<Door32Line> ReadDoor32Line(const std::string& path, const Door32HeadReader& read_head,
+                                         std::string_view current_directory, std::string& reason) {
+  std::string cause;
+  const std::optional<std::string> contents = read_head(path, cause);
+  if (!contents) {
+    reason = Door32UnreadableReason(path, cause, current_directory);
+    return std::nullopt;
+  }
+  Door32Reading reading = ParseDoor32Sys(*contents, path);
+  if (!reading.line) reason = std::move(reading.failure);
+  return reading.line;
 }
 
 }  // namespace vanto

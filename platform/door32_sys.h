@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,5 +37,13 @@ Door32Reading ParseDoor32Sys(std::string_view contents, std::string_view file_na
 // directory a relative name is looked up in (BBSes write the file there).
 std::string Door32UnreadableReason(std::string_view file_name, std::string_view cause,
                                    std::string_view current_directory);
+
+// The host's bounded read of a regular file: its first kDoor32ReadLimit bytes, or
+// nothing with the host's cause.
+using Door32HeadReader = std::function<std::optional<std::string>(const std::string& path,
+                                                                  std::string& cause)>;
+// The file read by the host and parsed: the line, or nothing with the reason.
+std::optional<Door32Line> ReadDoor32Line(const std::string& path, const Door32HeadReader& read_head,
+                                         std::string_view current_directory, std::string& reason);
 
 }  // namespace vanto

@@ -54,19 +54,10 @@ std::optional<std::string> ReadHead(const std::string& path, std::string& cause)
 }  // namespace
 
 std::optional<ChannelAddress> ReadDoor32Channel(const std::string& path, std::string& reason) {
-  std::string cause;
-  const std::optional<std::string> contents = ReadHead(path, cause);
-  if (!contents) {
-    reason = Door32UnreadableReason(path, cause, CurrentDirectory());
-    return std::nullopt;
-  }
-  const Door32Reading reading = ParseDoor32Sys(*contents, path);
-  if (!reading.line) {
-    reason = reading.failure;
-    return std::nullopt;
-  }
+  const std::optional<Door32Line> line = ReadDoor32Line(path, ReadHead, CurrentDirectory(), reason);
+  if (!line) return std::nullopt;
   ChannelAddress address;
-  switch (reading.line->kind) {
+  switch (line->kind) {
     case Door32LineKind::Local:
       address.kind = ChannelKind::Local;
       return address;
@@ -77,11 +68,11 @@ std::optional<ChannelAddress> ReadDoor32Channel(const std::string& path, std::st
       address.kind = ChannelKind::Telnet;
       break;
   }
-  if (reading.line->handle > static_cast<uint64_t>(INT_MAX)) {
-    reason = path + " line 2: " + std::to_string(reading.line->handle) + " is not a descriptor";
+  if (line->handle > static_cast<uint64_t>(INT_MAX)) {
+    reason = path + " line 2: " + std::to_string(line->handle) + " is not a descriptor";
     return std::nullopt;
   }
-  address.descriptor = static_cast<int>(reading.line->handle);
+  address.descriptor = static_cast<int>(line->handle);
   return address;
 }
 

@@ -76,22 +76,13 @@ std::optional<std::string> ReadHead(const std::string& path, std::string& cause)
 }
 
 std::optional<Win32ChannelAddress> ReadDoor32(const std::string& path, std::string& reason) {
-  std::string cause;
-  const std::optional<std::string> contents = ReadHead(path, cause);
-  if (!contents) {
-    reason = Door32UnreadableReason(path, cause, CurrentDirectory());
-    return std::nullopt;
-  }
-  const Door32Reading reading = ParseDoor32Sys(*contents, path);
-  if (!reading.line) {
-    reason = reading.failure;
-    return std::nullopt;
-  }
+  const std::optional<Door32Line> line = ReadDoor32Line(path, ReadHead, CurrentDirectory(), reason);
+  if (!line) return std::nullopt;
   Win32ChannelAddress address;
   address.door32 = true;
   address.name = path;
-  address.handle = reading.line->handle;
-  switch (reading.line->kind) {
+  address.handle = line->handle;
+  switch (line->kind) {
     case Door32LineKind::Local:
       address.kind = Win32ChannelKind::Local;
       break;
