@@ -24,8 +24,11 @@ const char* LineKindName(LineKind kind) {
   return "?";
 }
 
-DoorInstall::DoorInstall(const std::filesystem::path& door) {
-  WriteLargestBbs(bbs);
+DoorInstall::DoorInstall(const std::filesystem::path& door) : DoorInstall(door, WriteLargestBbs) {}
+
+DoorInstall::DoorInstall(const std::filesystem::path& door,
+                         const std::function<void(testing::RaInstallation&)>& write) {
+  write(bbs);
   program = bbs.HomeDir() / "vanto";
   std::filesystem::create_symlink(door, program);
 }

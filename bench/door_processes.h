@@ -5,6 +5,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,16 @@ inline constexpr std::array<LineKind, 4> kLineKinds = {LineKind::Socket, LineKin
                                                        LineKind::StandardIo, LineKind::Telnet};
 const char* LineKindName(LineKind kind);
 
-// The largest catalogue with the door linked into its home directory.
+// The largest catalogue (or the one write makes) with the door linked into its home
+// directory.
 struct DoorInstall {
   testing::TempDir temp;
   testing::RaInstallation bbs{temp.path()};
   std::filesystem::path program;
 
   explicit DoorInstall(const std::filesystem::path& door);
+  DoorInstall(const std::filesystem::path& door,
+              const std::function<void(testing::RaInstallation&)>& write);
   // The door on node 1 with its caller on the given kind of line.
   SpawnSpec Door(LineKind line = LineKind::Socket) const;
 };

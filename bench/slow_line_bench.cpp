@@ -24,29 +24,18 @@ constexpr milliseconds kScreenQuiet{1500};
 // The intro's own pace: two sweeps of fifteen steps of six 5 ms waits.
 constexpr double kIntroSeconds = 0.9;
 
-struct ExampleInstall {
-  testing::TempDir temp;
-  testing::RaInstallation bbs{temp.path()};
-  fs::path program;
+// The examples' files over eight groups of twenty areas, every group and area described.
+DoorInstall ExampleDoor(const fs::path& door) {
+  return DoorInstall(door, [](testing::RaInstallation& bbs) { e2e::InstallExamples(bbs, 20, true); });
+}
 
-  explicit ExampleInstall(const fs::path& door) {
-    // Eight groups of twenty areas, every group and area described.
-    e2e::InstallExamples(bbs, 20, true);
-    program = bbs.HomeDir() / "vanto";
-    fs::create_symlink(door, program);
-  }
-  SpawnSpec Door(int socket_buffer) const {
-    SpawnSpec spec;
-    spec.program = program;
-    spec.arguments = {"1"};
-    spec.environment = {{"RA", bbs.RaDir().string()}, {"PATH", "/usr/bin:/bin"}, {"LANG", "C.UTF-8"},
-                        {"VANTO_PORT0", "fd:3"}};
-    spec.directory = bbs.NodeDir();
-    spec.caller_line = CallerLine::Socket;
-    spec.socket_buffer = socket_buffer;
-    return spec;
-  }
-};
+// The door with its caller on a socket whose buffers are socket_buffer bytes (0: the
+// host's own).
+SpawnSpec OnSocket(const DoorInstall& install, int socket_buffer) {
+  SpawnSpec spec = install.Door(LineKind::Socket);
+  spec.socket_buffer = socket_buffer;
+  return spec;
+}
 
 // Reads at most kBytesPerTick every tick until the line has been silent for quiet;
 // answers the bytes read and when the last of them came.
@@ -69,9 +58,9 @@ size_t ReadAtModemPace(int fd, Clock::time_point& last_byte) {
   return total;
 }
 
-TableRow ModemScreenRow(const ExampleInstall& install) {
+TableRow ModemScreenRow(const DoorInstall& install) {
   const Clock::time_point started = Clock::now();
-  ChildProcess door(install.Door(kSmallBuffer));
+  ChildProcess door(OnSocket(install, kSmallBuffer));
   Clock::time_point last_byte = started;
   const size_t bytes = ReadAtModemPace(door.Caller(), last_byte);
   const double seconds = std::chrono::duration<double>(last_byte - started).count();
@@ -90,8 +79,8 @@ TableRow ModemScreenRow(const ExampleInstall& install) {
 // a group Down (a new list of areas, its description) and an area Down (two lines, the
 // statistics line, the description), each the largest of several; beside what drawing
 // the panes the key redraws costs when every one of their cells is sent once.
-std::vector<TableRow> KeyBytesRows(const ExampleInstall& install) {
-  ChildProcess door(install.Door(0));
+std::vector<TableRow> KeyBytesRows(const DoorInstall& install) {
+  ChildProcess door(OnSocket(install, 0));
   if (!WaitReadable(door.Caller(), milliseconds(5000))) throw std::runtime_error("the door sent nothing");
   // The intro's steps are 5 ms apart: the screen is complete when the line falls silent.
   const size_t first_screen = ReadUntilQuiet(door.Caller(), milliseconds(300), milliseconds(10000));
@@ -137,10 +126,10 @@ std::vector<TableRow> KeyBytesRows(const ExampleInstall& install) {
   return rows;
 }
 
-TableRow IntroHangUpRow(const ExampleInstall& install, int runs) {
+TableRow IntroHangUpRow(const DoorInstall& install, int runs) {
   std::vector<double> took;
   for (int i = 0; i < runs; ++i) {
-    ChildProcess door(install.Door(0));
+    ChildProcess door(OnSocket(install, 0));
     if (!WaitReadable(door.Caller(), milliseconds(5000)))
       throw std::runtime_error("the door sent nothing within 5 s");
     std::this_thread::sleep_for(milliseconds(50));
@@ -163,7 +152,7 @@ TableRow IntroHangUpRow(const ExampleInstall& install, int runs) {
 }  // namespace
 
 std::vector<TableRow> RunSlowLineBenchmarks(const BenchOptions& options, const ProgramPaths& programs) {
-  const ExampleInstall install(programs.door);
+  const DoorInstall install = ExampleDoor(programs.door);
   std::vector<TableRow> rows;
   try {
     rows.push_back(ModemScreenRow(install));

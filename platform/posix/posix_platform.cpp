@@ -78,6 +78,13 @@ DosDateTime HostLocalTime() {
 // The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
 bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
 
+// Whether any of the entries from..to-1 of a poll showed something.
+bool AnyEvent(const pollfd* fds, nfds_t from, nfds_t to) {
+  for (nfds_t i = from; i < to; ++i)
+    if (fds[i].revents != 0) return true;
+  return false;
+}
+
 // What a crash must still do: give the caller's channel its settings back and remove
 // the console socket. Read by a signal handler, so only lock-free atomics.
 struct CrashCleanup {
@@ -185,6 +192,16 @@ class PosixPlatform final : public Platform {
   // Ends the run, with its message and status 0, when nobody can ever press a key.
   void EndIfNobodyThere();
   void WritePendingNote();
+  // Adds what a wait watches on the caller's line after the count entries of fds;
+  // answers the new count.
+  template <size_t N>
+  nfds_t AddLineDescriptors(std::array<pollfd, N>& fds, nfds_t count) const {
+    if (!fossil_) return count;
+    std::array<pollfd, 2> line_fds;
+    const size_t added = FossilPollDescriptors(*fossil_, line_fds);
+    for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
+    return count;
+  }
   bool CallerByteWaiting();
   bool CallerJustLost();
   void InterpretCon(std::string_view bytes);
@@ -407,22 +424,13 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
     if (left <= 0) return;
     std::array<pollfd, 3> fds;
-    nfds_t count = 0;
-    fds[count++] = {signals_.WakeDescriptor(), POLLIN, 0};
-    if (fossil_) {
-      std::array<pollfd, 2> line_fds;
-      const size_t added = FossilPollDescriptors(*fossil_, line_fds);
-      for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
-    }
+    fds[0] = {signals_.WakeDescriptor(), POLLIN, 0};
+    const nfds_t count = AddLineDescriptors(fds, 1);
     const int ready = poll(fds.data(), count, static_cast<int>(std::min<long long>(left, INT32_MAX)));
     if (ready < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) signals_.ClearWake();
     HandleSignals();
-    if (ready > 0 && fossil_) {
-      bool line_active = false;
-      for (nfds_t i = 1; i < count; ++i) line_active = line_active || fds[i].revents != 0;
-      if (line_active) fossil_->AfterWait(true);
-    }
+    if (ready > 0 && fossil_ && AnyEvent(fds.data(), 1, count)) fossil_->AfterWait(true);
   }
 }
 
@@ -472,11 +480,7 @@ void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   const int keyboard_fd = keyboard_.PollDescriptor();
   if (keyboard_fd >= 0) fds[count++] = {keyboard_fd, POLLIN, 0};
   const nfds_t caller_index = count;
-  if (fossil_) {
-    std::array<pollfd, 2> line_fds;
-    const size_t added = FossilPollDescriptors(*fossil_, line_fds);
-    for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
-  }
+  count = AddLineDescriptors(fds, count);
   const nfds_t console_index = count;
   if (console_server_) {
     std::array<pollfd, 2> console_fds;
@@ -487,14 +491,10 @@ void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   const int ready = poll(fds.data(), count, timeout_ms);
   if (ready < 0 && errno != EINTR) return;
   if (fds[0].revents != 0) signals_.ClearWake();
-  if (fossil_ && ready >= 0) {
-    bool line_active = false;
-    for (nfds_t i = caller_index; i < console_index; ++i) line_active = line_active || fds[i].revents != 0;
-    fossil_->AfterWait(line_active);
-  }
+  if (fossil_ && ready >= 0) fossil_->AfterWait(AnyEvent(fds.data(), caller_index, console_index));
   if (keyboard_fd >= 0) PumpKeyboard();  // also gives up a lone Esc that fell due
-  bool console_ready = console_server_ && console_server_->EscapeDeadline(deadline);
-  for (nfds_t i = console_index; i < count; ++i) console_ready = console_ready || fds[i].revents != 0;
+  const bool console_ready = (console_server_ && console_server_->EscapeDeadline(deadline)) ||
+                             AnyEvent(fds.data(), console_index, count);
   if (console_ready) ServiceConsole();
   HandleSignals();
 }
