@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the programs in Release and makes the Debian package with CPack,
 # vanto_<version>_<arch>.deb, in the build directory package; the version is the
-# project's. The last line printed is the package's path. As root the script installs
+# project's for the release's own commit and a snapshot above it for any other
+# (scripts/package_version.sh). The last line printed is the package's path. As root the script installs
 # what the build needs with apt-get; otherwise it prints the command to run.
 # VANTO_BUILD_ROOT: where the build directory lies (default build); VANTO_JOBS: the
 # parallel jobs (default every core).
@@ -38,11 +39,13 @@ else
   echo "package: dated with the last commit's time, $(read_git log -1 --format='%h, %cd' --date=iso)" >&2
 fi
 export SOURCE_DATE_EPOCH
+version=$(sh scripts/package_version.sh)
+echo "package: version $version" >&2
 
 echo "package: building the programs in Release in $dir (the log: $log)"
 rm -f "$dir"/vanto_*.deb
 if ! { cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-         -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF -DVANTO_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
+         -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF -DVANTO_DEBIAN_PACKAGE=ON -DVANTO_PACKAGE_VERSION="$version" -DCMAKE_INSTALL_PREFIX=/usr \
          -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" &&
        cmake --build "$dir" -j "$jobs" &&
        (cd "$dir" && cpack -G DEB); } >"$log" 2>&1; then
