@@ -94,9 +94,9 @@ mkdir "$site"
 # <n>.bbs in the order the README gives them, its example paths (into the site both
 # recipes share) and its BBS user moved here. A mark may be indented, as in a list.
 steps() {
-  dir=$1
+  into=$1
   shift
-  awk -v parts=" $* " -v dir="$dir" '
+  awk -v parts=" $* " -v dir="$into" '
     /^ *<!-- install-walk: / {
       # A mark names its part and whose commands follow: "package, as root -->".
       mark = $0
@@ -117,7 +117,7 @@ steps() {
       if (indent < 0) { match($0, /^ */); indent = RLENGTH }
       print substr($0, indent + 1) >>out
     }' "$walk/src/README.md"
-  for file in "$dir"/*.root "$dir"/*.bbs; do
+  for file in "$into"/*.root "$into"/*.bbs; do
     [ -f "$file" ] || continue
     sed -i -e "s|/srv/bbs/doors/vanto|$site/door|g" -e "s|/srv/bbs/node1|$site/bbs/NODE1|g" \
            -e "s|/opt/vanto|$site/prefix|g" \
