@@ -3,16 +3,18 @@
 # and the build from source, each followed by the README's set-up (the node menus, the
 # index) and its check in the node directory. From a fresh clone of the committed tree,
 # the commands between the README's install-walk marks run as they stand, each part as
-# its mark says: as root, or as the BBS's user. The README's example paths move into a scratch
-# directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for /opt/vanto,
-# the BBS's node directory for /srv/bbs/node1, and for /srv/ra a BBS written by the demo's RA writer (its door's own files left to
-# the examples and its node menu to vanto-menu); both recipes share them, as a sysop
-# who moves from the package to a prefix does. Each recipe runs twice, as a sysop
-# running it again does; after the first run the sysop edits VANTO.CFG, and every later
-# run must keep that edit. Then the installed door runs once as the BBS's user, through
-# its symlink, with the caller on standard I/O, shows the edit, leaves with Esc Esc, and
-# the node menu's second record is read back. The source build is uninstalled again as
-# the README says, from the list under the prefix, its build directory removed first. The first step that fails ends the walk with what it saw.
+# its mark says: as root, or as the BBS's user. The README's example paths move into a
+# scratch directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for
+# /opt/vanto, the BBS's node directory for /srv/bbs/node1, and for /srv/ra a BBS written
+# by the demo's RA writer (its door's own files left to the examples and its node menu
+# to vanto-menu); both recipes share them, as a sysop who moves from the package to a
+# prefix does. Each recipe runs twice, as a sysop running it again does; after the first
+# run the sysop edits VANTO.CFG, and every later run must keep that edit. Then the
+# installed door runs once as the BBS's user, through its symlink, with the caller on
+# standard I/O, shows the edit, leaves with Esc Esc, and the node menu's second record
+# is read back. The source build is uninstalled again as the README says, from the list
+# under the prefix, its build directory removed first. The first step that fails ends
+# the walk with what it saw.
 # As root, the BBS's user is one the walk makes (useradd) and removes again; in each BBS
 # it may write only what the README says it must, and the package is purged again with
 # whatever its install brought along: the machine is left as it was found. As another
