@@ -3,9 +3,12 @@
 // descriptions) copied in, so the demo shows what a sysop starts from. The node menu
 // is left to vanto-menu, as on a real BBS.
 //   make_demo_bbs <directory> <examples> [--caller]
+// A relative <examples> is taken from the current directory, as any path; one that
+// leads to no examples is named before anything is written.
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "support/ra_writer.h"
 
@@ -21,6 +24,29 @@ const char* const kGroups[] = {
     "Text Files",       "Amiga Corner",     "Coming Soon",     "Internet Tools",
 };
 
+// The directory of the examples, made absolute, or empty with the reason on standard
+// error.
+std::filesystem::path ExamplesDir(const char* given) {
+  std::error_code error;
+  std::filesystem::path dir = std::filesystem::absolute(given, error);
+  if (error) dir = given;
+  if (!std::filesystem::is_directory(dir, error)) {
+    std::fprintf(stderr,
+                 "make_demo_bbs: %s is no directory of examples (%s); give the source tree's "
+                 "examples, %s, or an install's share/vanto/examples\n",
+                 dir.c_str(), error ? error.message().c_str() : "not a directory", VANTO_EXAMPLES_DIR);
+    return {};
+  }
+  if (!std::filesystem::is_regular_file(dir / "VANTO.CFG", error)) {
+    std::fprintf(stderr, "make_demo_bbs: %s holds no VANTO.CFG: it is not the examples; give %s\n",
+                 dir.c_str(), VANTO_EXAMPLES_DIR);
+    return {};
+  }
+  return dir;
+}
+
+int Run(const std::filesystem::path& root, const std::filesystem::path& examples, bool caller_on_line);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,8 +55,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_demo_bbs <directory> <examples> [--caller]\n");
     return 2;
   }
-  std::filesystem::path root = argv[1];
-  std::filesystem::path examples = argv[2];
+  std::filesystem::path examples = ExamplesDir(argv[2]);
+  if (examples.empty()) return 1;
+  try {
+    return Run(argv[1], examples, caller_on_line);
+  } catch (const std::filesystem::filesystem_error& error) {
+    std::fprintf(stderr, "make_demo_bbs: %s\n", error.what());
+    return 1;
+  }
+}
+
+namespace {
+
+int Run(const std::filesystem::path& root, const std::filesystem::path& examples, bool caller_on_line) {
   std::filesystem::remove_all(root);
   RaInstallation bbs(root);
 
@@ -94,3 +131,5 @@ int main(int argc, char** argv) {
   std::printf("%s\n", root.c_str());
   return 0;
 }
+
+}  // namespace

@@ -15,19 +15,22 @@
 # once until every caller has its full selection screen, beside one door alone. The
 # memory part: one door's resident size, and 250 waiting doors' PSS and private dirty
 # memory a door, beside 250 minimal programs. A quick run waits 1 s with 3 doors, 1 of
-# each kind, and uses 10 doors where a full run uses 250. README.md says what each row
-# measures.
+# each kind, and uses 10 doors where a full run uses 250. docs/benchmarks.md says what
+# each row measures.
+# VANTO_BUILD_ROOT holds the build directory bench (default build); VANTO_JOBS sets the
+# parallel jobs (default: every core).
 set -eu
 cd "$(dirname "$0")/.."
 sh scripts/ensure_packages.sh
-jobs=$(nproc 2>/dev/null || echo 2)
-log=build/bench-build.log
-mkdir -p build
-if ! { cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTO_TESTS=OFF \
+jobs=${VANTO_JOBS:-$(nproc 2>/dev/null || echo 2)}
+root=${VANTO_BUILD_ROOT:-build}
+log=$root/bench-build.log
+mkdir -p "$root"
+if ! { cmake -S . -B "$root/bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANTO_TESTS=OFF \
          -DVANTO_BENCH=ON &&
-       cmake --build build/bench -j "$jobs" --target vanto_bench; } >"$log" 2>&1; then
+       cmake --build "$root/bench" -j "$jobs" --target vanto_bench; } >"$log" 2>&1; then
   cat "$log" >&2
   echo "bench: the build failed" >&2
   exit 1
 fi
-exec build/bench/bench/vanto_bench "$@"
+exec "$root/bench/bench/vanto_bench" "$@"

@@ -11,6 +11,12 @@
 # VANTO_BUILD_ROOT and VANTO_JOBS as for scripts/demo_bbs.sh.
 set -eu
 cd "$(dirname "$0")/.."
+# The door draws the sysop's console on this terminal: without one it would have
+# nobody to show it to.
+if [ ! -t 0 ] || [ ! -t 1 ]; then
+  echo "demo: run me in a terminal: the door draws the sysop's console (80 x 25) on it" >&2
+  exit 1
+fi
 sh scripts/ensure_packages.sh
 . scripts/demo_bbs.sh
 demo_bbs demo-bbs "${1:-}" listen_for_caller

@@ -1,17 +1,20 @@
 #!/bin/sh
 # The README's install section as a sysop follows it, both recipes: the Debian package
-# and the build from source. From a fresh clone of the committed tree, the commands
-# between the README's install-walk marks run as they stand, each part as its mark says:
-# as root, or as the BBS's user. The README's example paths move into a scratch
-# directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for /opt/vanto,
-# and for /srv/ra a BBS written by the demo's RA writer (its door's own files left to
-# the examples and its node menu to vanto-menu); both recipes share them, as a sysop
-# who moves from the package to a prefix does. Each recipe runs twice, as a sysop
-# running it again does; after the first run the sysop edits VANTO.CFG, and every later
-# run must keep that edit. Then the installed door runs once as the BBS's user, through
-# its symlink, with the caller on standard I/O, shows the edit, leaves with Esc Esc, and
-# the node menu's second record is read back. The source build is uninstalled again as
-# the README says. The first step that fails ends the walk with what it saw.
+# and the build from source, each followed by the README's set-up (the node menus, the
+# index) and its check in the node directory. From a fresh clone of the committed tree,
+# the commands between the README's install-walk marks run as they stand, each part as
+# its mark says: as root, or as the BBS's user. The README's example paths move into a
+# scratch directory: a door directory for /srv/bbs/doors/vanto, an empty prefix for
+# /opt/vanto, the BBS's node directory for /srv/bbs/node1, and for /srv/ra a BBS written
+# by the demo's RA writer (its door's own files left to the examples and its node menu
+# to vanto-menu); both recipes share them, as a sysop who moves from the package to a
+# prefix does. Each recipe runs twice, as a sysop running it again does; after the first
+# run the sysop edits VANTO.CFG, and every later run must keep that edit. Then the
+# installed door runs once as the BBS's user, through its symlink, with the caller on
+# standard I/O, shows the edit, leaves with Esc Esc, and the node menu's second record
+# is read back. The source build is uninstalled again as the README says, from the list
+# under the prefix, its build directory removed first. The first step that fails ends
+# the walk with what it saw.
 # As root, the BBS's user is one the walk makes (useradd) and removes again; in each BBS
 # it may write only what the README says it must, and the package is purged again with
 # whatever its install brought along: the machine is left as it was found. As another
@@ -88,27 +91,38 @@ printf 'APT::Get::Assume-Yes "true";\n' >"$walk/apt.conf"
 site=$walk/site
 mkdir "$site"
 
-# steps <recipe> <dir>: the README's commands of the recipe, one file per part, named
-# <n>.root or <n>.bbs in the order the README gives them, its example paths (into the
-# site both recipes share) and its BBS user moved here.
+# steps <dir> <part>...: the README's commands of the parts named (a recipe, then the
+# set-up and the check that follow it), one file per marked block, named <n>.root or
+# <n>.bbs in the order the README gives them, its example paths (into the site both
+# recipes share) and its BBS user moved here. A mark may be indented, as in a list.
 steps() {
-  awk -v recipe="$1" -v dir="$2" '
-    /^<!-- install-walk: / {
-      # A mark names its recipe and whose part follows: "package, as root -->".
+  into=$1
+  shift
+  awk -v parts=" $* " -v dir="$into" '
+    /^ *<!-- install-walk: / {
+      # A mark names its part and whose commands follow: "package, as root -->".
       mark = $0
-      sub(/^<!-- install-walk: /, "", mark)
-      on = index(mark, recipe ", as ") == 1
+      sub(/^ *<!-- install-walk: /, "", mark)
+      name = mark
+      sub(/,.*/, "", name)
+      on = mark ~ /^[a-z]+, as / && index(parts, " " name " ") > 0
       if (on) {
-        part++
-        out = dir "/" part (mark ~ /^[a-z]+, as root -->/ ? ".root" : ".bbs")
+        block++
+        out = dir "/" block (mark ~ /^[a-z]+, as root -->/ ? ".root" : ".bbs")
         printf "" >out
+        indent = -1
       }
       next
     }
-    on && /^    / { sub(/^    /, ""); print >>out }' "$walk/src/README.md"
-  for file in "$2"/*.root "$2"/*.bbs; do
+    # A command block is indented four spaces past the text around it.
+    on && /^ *    [^ ]/ || on && indent >= 0 && /^ / {
+      if (indent < 0) { match($0, /^ */); indent = RLENGTH }
+      print substr($0, indent + 1) >>out
+    }' "$walk/src/README.md"
+  for file in "$into"/*.root "$into"/*.bbs; do
     [ -f "$file" ] || continue
-    sed -i -e "s|/srv/bbs/doors/vanto|$site/door|g" -e "s|/opt/vanto|$site/prefix|g" \
+    sed -i -e "s|/srv/bbs/doors/vanto|$site/door|g" -e "s|/srv/bbs/node1|$site/bbs/NODE1|g" \
+           -e "s|/opt/vanto|$site/prefix|g" \
            -e "s|/srv/ra|$site/bbs/RA|g" -e "s|bbs:bbs|$user:$group|g" "$file"
   done
 }
@@ -249,7 +263,7 @@ the_bbs "$site"
 for recipe in $recipes; do
   dir=$walk/$recipe
   mkdir "$dir"
-  steps "$recipe" "$dir"
+  steps "$dir" "$recipe" setup check
   case $recipe in
     package)
       ! package_installed || fail "vanto is installed here already: purge it first, or walk the source recipe alone"
@@ -267,7 +281,10 @@ for recipe in $recipes; do
       check_install "$site/prefix" "$site/door"
       hand_back "$dir"
       mkdir "$dir/uninstall"
-      steps uninstall "$dir/uninstall"
+      # The list of the installed files is the prefix's own: the build directory (and
+      # with it the source tree) may be gone by now.
+      rm -rf "$walk/src/build/install"
+      steps "$dir/uninstall" uninstall
       run_steps uninstall "$dir/uninstall"
       left=$(find "$site/prefix" ! -type d)
       [ -z "$left" ] || fail "the uninstall left files under the prefix: $left"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the programs in Release and makes the Debian package with CPack,
 # vanto_<version>_<arch>.deb, in the build directory package; the version is the
-# project's. The last line printed is the package's path. As root the script installs
+# project's for the release's own commit and a snapshot above it for any other
+# (scripts/package_version.sh). The last line printed is the package's path. As root the script installs
 # what the build needs with apt-get; otherwise it prints the command to run.
 # VANTO_BUILD_ROOT: where the build directory lies (default build); VANTO_JOBS: the
 # parallel jobs (default every core).
@@ -38,11 +39,26 @@ else
   echo "package: dated with the last commit's time, $(read_git log -1 --format='%h, %cd' --date=iso)" >&2
 fi
 export SOURCE_DATE_EPOCH
+version=$(sh scripts/package_version.sh)
+echo "package: version $version" >&2
+# A snapshot's changelog opens with its own entry, dated as above; the release's entry
+# under it carries the release's date: its tag's commit, else the last commit that
+# changed the changelog, and always before the snapshot's.
+release_date=""
+case $version in
+  *+git*)
+    release_time=$(read_git log -1 --format=%ct "v${version%%+git*}" --) ||
+      release_time=$(read_git log -1 --format=%ct -- packaging/changelog.in) || release_time=""
+    if [ -z "$release_time" ] || [ "$release_time" -ge "$SOURCE_DATE_EPOCH" ]; then
+      release_time=$((SOURCE_DATE_EPOCH - 1))
+    fi
+    release_date=$(LC_ALL=C date -u -d "@$release_time" '+%a, %d %b %Y %H:%M:%S +0000') ;;
+esac
 
 echo "package: building the programs in Release in $dir (the log: $log)"
 rm -f "$dir"/vanto_*.deb
 if ! { cmake -S . -B "$dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
-         -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF -DVANTO_DEBIAN_PACKAGE=ON -DCMAKE_INSTALL_PREFIX=/usr \
+         -DVANTO_TESTS=OFF -DVANTO_BENCH=OFF -DVANTO_DEBIAN_PACKAGE=ON -DVANTO_PACKAGE_VERSION="$version" -DVANTO_RELEASE_DATE="$release_date" -DCMAKE_INSTALL_PREFIX=/usr \
          -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" &&
        cmake --build "$dir" -j "$jobs" &&
        (cd "$dir" && cpack -G DEB); } >"$log" 2>&1; then

@@ -93,7 +93,7 @@ TEST(IndexerProgram, AFailedRunEndsWithANonZeroStatusAndSaysWhy) {
     const bool index_is_file = !fs::is_directory(installed.ra.HomeDir() / "VANTO.IDX");
     const Bytes old_index = {1, 2, 3};
     if (index_is_file) WriteBytes(installed.ra.HomeDir() / "VANTO.IDX", old_index);
-    // Started as ./vantoidx from its own directory, as the README's cron line does.
+    // Started as ./vantoidx from its own directory, as the cron line in docs/indexer.md does.
     ProcessSpec spec;
     spec.program = "./vantoidx";
     spec.environment = environment;
