@@ -15,7 +15,7 @@
 #include "platform/ansi_interpreter.h"
 #include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
-#include "platform/posix/dos_file_system.h"
+#include "platform/dos_file_system.h"
 #include "platform/posix/fossil_line.h"
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"

@@ -13,7 +13,7 @@
 #include "platform/program_exit.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/console_keyboard.h"
-#include "platform/win32/dos_file_system.h"
+#include "platform/dos_file_system.h"
 #include "platform/win32/local_console.h"
 #include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"

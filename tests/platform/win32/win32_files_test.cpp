@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/dos_file_system.h"
-#include "platform/win32/dos_path.h"
+#include "platform/dos_file_system.h"
+#include "platform/dos_path.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
