@@ -1,11 +1,16 @@
 // Writes the demo BBS: RA's files, a node directory and a file base for the indexer,
 // and the door's home with the installed examples (settings, colours, backdrop,
 // descriptions) copied in, so the demo shows what a sysop starts from. The node menu
-// is left to vanto-menu, as on a real BBS.
+// is left to vanto-menu, as on a real BBS. CONFIG.RA holds the host's own paths (C:\...
+// with backslashes in the Windows build, which the Windows zip ships).
 //   make_demo_bbs <directory> <examples> [--caller]
+// The directory is written afresh: it must be absent, empty or an earlier demo BBS, so
+// that a mistyped name can never wipe a real BBS.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 
 #include "support/ra_writer.h"
 
@@ -21,6 +26,20 @@ const char* const kGroups[] = {
     "Text Files",       "Amiga Corner",     "Coming Soon",     "Internet Tools",
 };
 
+// An earlier demo holds its three directories and nothing else.
+bool MayBeWrittenAfresh(const std::filesystem::path& root) {
+  std::error_code error;
+  if (!std::filesystem::exists(root, error)) return !error;
+  if (!std::filesystem::is_directory(root, error)) return false;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+    names.insert(entry.path().filename().string());
+  }
+  if (error) return false;
+  return names.empty() || (names == std::set<std::string>{"DOOR", "NODE1", "RA"} &&
+                           std::filesystem::exists(root / "DOOR" / "VANTO.CFG", error));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,8 +48,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: make_demo_bbs <directory> <examples> [--caller]\n");
     return 2;
   }
-  std::filesystem::path root = argv[1];
+  std::filesystem::path root = std::filesystem::absolute(argv[1]).make_preferred();
   std::filesystem::path examples = argv[2];
+  if (!std::filesystem::is_directory(examples / "DESCRIPT")) {
+    std::fprintf(stderr, "make_demo_bbs: %s holds no examples (VANTO.CFG, DESCRIPT)\n", argv[2]);
+    return 1;
+  }
+  if (!MayBeWrittenAfresh(root)) {
+    std::fprintf(stderr, "make_demo_bbs: %s is not empty and not a demo BBS: name a new directory\n",
+                 root.string().c_str());
+    return 1;
+  }
   std::filesystem::remove_all(root);
   RaInstallation bbs(root);
 
@@ -78,6 +106,11 @@ int main(int argc, char** argv) {
     bbs.file_headers.push_back(files);
   }
   bbs.Write();
+  // The host's own separators throughout, as a sysop's CONFIG.RA holds them.
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  vanto::testing::WriteBytes(bbs.RaDir() / "CONFIG.RA",
+                             vanto::testing::EncodeSystemConfig(bbs.MenuDir().string(),
+                                                                bbs.FileBaseDir().string() + separator));
 
   // The door's own files are the examples, VANTO.CFG included, as they are installed:
   // the source tree's dot files (.gitattributes) are not.
@@ -91,6 +124,6 @@ int main(int argc, char** argv) {
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
   if (caller_on_line)
     vanto::testing::WriteBytes(bbs.NodeDir() / "MODEM.RA", vanto::testing::EncodeModem(1, 38400));
-  std::printf("%s\n", root.c_str());
+  std::printf("%s\n", root.string().c_str());
   return 0;
 }
