@@ -50,7 +50,7 @@ constexpr std::string_view kWindowsUsage =
     "  --version   the program's version\n"
     "Exit status: 0 after a hand-back, a failed start-up test, a lost carrier or a run\n"
     "with nobody there; the DOS error number of a fatal file error (2, 3, 5, 100, 101,\n"
-    "106); 130 ended by Ctrl-C, 143 by Ctrl-Break, as by SIGINT and SIGTERM on Linux.\n";
+    "106); 143 ended by Ctrl-Break (Ctrl-C is a key, as on Linux).\n";
 
 }  // namespace
 
