@@ -116,9 +116,10 @@ int main(int argc, char** argv) {
   // the source tree's dot files (.gitattributes) are not.
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(examples)) {
     if (entry.path().filename().string().starts_with(".")) continue;
-    std::filesystem::copy(entry.path(), bbs.HomeDir() / entry.path().filename(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    // Removed first: mingw's copy refuses to overwrite an existing file.
+    const std::filesystem::path target = bbs.HomeDir() / entry.path().filename();
+    std::filesystem::remove_all(target);
+    std::filesystem::copy(entry.path(), target, std::filesystem::copy_options::recursive);
   }
   std::filesystem::remove(bbs.NodeMenu());
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
