@@ -79,6 +79,11 @@ package() {  # build directory, zip name
     crlf "$stage/man/$page.txt.lf" "$stage/man/$page.txt"
     rm "$stage/man/$page.txt.lf"
   done
+  # The Windows pages speak of Windows alone.
+  if grep -n -w -i -E '/srv|/dev|pty|stdio|vanto-console|symlinks?' "$stage/man/"*.txt >&2; then
+    echo "windows: the Windows man pages above still speak of Linux" >&2
+    exit 1
+  fi
   # The files at the top of the zip: unzipped into the door directory, they are in it.
   (cd "$stage" && zip -q -X -r "$out/$2.zip" .)
 }

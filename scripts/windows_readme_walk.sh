@@ -4,7 +4,8 @@
 # then README.txt's commands as written there, in cmd.exe: its first block (the demo
 # BBS, its node menu, its index and a local session through VANTO.BAT) and its second
 # (the install for the BBS, with the demo BBS's RA directory for C:\RA, since the demo
-# is the BBS here). Each command is followed by a stop when it fails. Then a telnet
+# is the BBS here). Each command is followed by a stop when it fails. The programs'
+# help, asked for as on Windows (--help, /?), has Windows words and status 0. Then a telnet
 # caller through the stand-in BBS, whose door entry is the shipped "VANTO.BAT *N M":
 # the caller picks a message area, and the node menu hands back that area alone
 # (tests/e2e/windows_call_test.cpp). VANTO_BUILD_ROOT holds the build directories
@@ -68,6 +69,14 @@ for file in "$door/VANTO.CFG" "$door/VANTO.IDX" "$drive/VANTODEMO/RA/MENUS/VANTO
   [ -f "$file" ] || { cat "$log" >&2; fail "README.txt's commands did not make $file"; }
 done
 echo "windows_readme_walk: README.txt's commands ran as written from the unzipped zip" >&2
+
+# The help as a Windows sysop asks for it: Windows words, status 0.
+for ask in "vanto.exe --help" "vanto-menu.exe /?" "vantoidx.exe /?"; do
+  (cd "$door" && $WINE32 $ask) >"$root/windows/help.txt" 2>/dev/null </dev/null || fail "$ask ended with status $?"
+  help=$(tr -d '\r' <"$root/windows/help.txt")
+  echo "$help" | grep -q '^usage: ' || fail "$ask printed no usage"
+  if echo "$help" | grep -q -i -w -E 'symlink|/dev|stdio|VANTO_CONSOLE'; then fail "$ask speaks of Linux: $help"; fi
+done
 
 VANTO_WINDOWS_BUILDS=$build32 VANTO_WINDOWS_DOOR=$door VANTO_WINDOWS_NODE=$drive/VANTODEMO/NODE1 \
 VANTO_WINDOWS_RA='C:\VANTODEMO\RA' timeout 300 "$linux/tests/test_e2e" \
