@@ -342,6 +342,66 @@ HANDLE CreateUniqueFile(const std::string& directory, uint32_t& serial, std::str
 
 }  // namespace
 
+DosFileSystem::HostReplaceCalls DosFileSystem::WindowsReplaceCalls() {
+  return {
+      [](const std::wstring& from, const std::wstring& to) -> unsigned long {
+        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? 0
+                   : GetLastError();
+      },
+      [](const std::wstring& replaced, const std::wstring& replacement,
+         const std::wstring& backup) -> unsigned long {
+        return ReplaceFileW(replaced.c_str(), replacement.c_str(), backup.c_str(),
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                   ? 0
+                   : GetLastError();
+      },
+  };
+}
+
+namespace {
+
+bool HostFileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A name beside the target that no file has: where ReplaceFileW keeps the old file.
+std::wstring UnusedBackupName(const std::wstring& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = temporary + L"-" + std::to_wstring(attempt) + L".old";
+    if (!HostFileExists(name)) return name;
+  }
+  return temporary + L".old";
+}
+
+}  // namespace
+
+unsigned long DosFileSystem::MoveIntoPlace(const std::wstring& temporary, const std::wstring& target,
+                                           bool existed) {
+  const unsigned long move_error = host_replace_.move(temporary, target);
+  if (move_error == 0 || !existed) return move_error;
+  // A reader that has the old file open makes the move fail; ReplaceFileW still works.
+  // It is given a backup name: without one, a replace that cannot rename the temporary
+  // (ERROR_UNABLE_TO_MOVE_REPLACEMENT) has already deleted the old file.
+  const std::wstring backup = UnusedBackupName(temporary);
+  const unsigned long replace_error = host_replace_.replace(target, temporary, backup);
+  if (replace_error == 0) {
+    DeleteFileW(backup.c_str());
+    return 0;
+  }
+  // However far the replace got, the target ends up holding the old file or the new one:
+  // the old one is taken back from the backup, else the new one is moved in once more.
+  if (!HostFileExists(target)) {
+    if (HostFileExists(backup)) {
+      host_replace_.move(backup, target);
+    } else if (HostFileExists(temporary) && host_replace_.move(temporary, target) == 0) {
+      return 0;
+    }
+  }
+  if (HostFileExists(target)) DeleteFileW(backup.c_str());
+  return replace_error;
+}
+
 int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t> content) {
   const ResolvedPath where = ResolveDosPath(path, environment_);
   if (where.error != dos::kOk) return FailedToResolve(where);
@@ -385,7 +445,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   }
   auto fail = [&file, &temporary, &not_done](int error, DosErrorCause cause, std::string reason) {
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-    DeleteFileW(Cp437ToWide(temporary).c_str());
+    if (!temporary.empty()) DeleteFileW(Cp437ToWide(temporary).c_str());
     return not_done(error, cause, std::move(reason));
   };
 
@@ -418,18 +478,11 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   if (const int injected = Fault(ReplaceStep::Rename); injected != 0) {
     return fail(InjectedRenameError(injected), DosErrorCause::TemporaryNotRenamed, ErrnoText(injected));
   }
-  const std::wstring wide_temporary = Cp437ToWide(temporary);
-  const std::wstring wide_target = Cp437ToWide(target);
-  bool moved = MoveFileExW(wide_temporary.c_str(), wide_target.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-  DWORD move_error = moved ? 0 : GetLastError();
-  // A reader that has the old file open makes the move fail; ReplaceFileW still works.
-  if (!moved && existed) {
-    moved = ReplaceFileW(wide_target.c_str(), wide_temporary.c_str(), nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    if (!moved) move_error = GetLastError();
-  }
-  if (!moved) {
+  const DWORD move_error = MoveIntoPlace(Cp437ToWide(temporary), Cp437ToWide(target), existed);
+  if (move_error != 0) {
+    // Where neither could be put back under the target's name, the new content is kept
+    // under the temporary's name rather than lost.
+    if (existed && !HostFileExists(Cp437ToWide(target))) temporary.clear();
     return fail(OpenError(move_error, OpenMode::Create) == dos::kAccessDenied ? dos::kAccessDenied
                                                                                : dos::kWriteError,
                 DosErrorCause::TemporaryNotRenamed, SystemErrorText(move_error));

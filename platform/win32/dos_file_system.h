@@ -63,6 +63,18 @@ class DosFileSystem {
   // Test seam: every ReplaceFile step asks the fault first.
   void SetReplaceFault(ReplaceFault fault) { replace_fault_ = std::move(fault); }
 
+  // The two host calls that put the temporary file in the old one's place, each
+  // answering 0 or the Windows error: MoveFileExW, and ReplaceFileW with a backup name.
+  // A test hands in calls that fail as Windows documents they can.
+  struct HostReplaceCalls {
+    std::function<unsigned long(const std::wstring& from, const std::wstring& to)> move;
+    std::function<unsigned long(const std::wstring& replaced, const std::wstring& replacement,
+                                const std::wstring& backup)>
+        replace;
+  };
+  static HostReplaceCalls WindowsReplaceCalls();
+  void SetHostReplaceCalls(HostReplaceCalls calls) { host_replace_ = std::move(calls); }
+
  private:
   struct OpenFile {
     void* handle = nullptr;  // a HANDLE; none for a device
@@ -76,10 +88,13 @@ class DosFileSystem {
   int Failed(int error, DosErrorCause cause, const std::string& host_path, std::string reason);
   int FailedToResolve(const ResolvedPath& where);
   int FailedOnHost(int error, unsigned long host_error, const std::string& host_path);
+  // The temporary file moved over the target; 0 or the Windows error of the last try.
+  unsigned long MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool existed);
 
   EnvironmentLookup environment_;
   std::function<void(std::string_view)> con_write_;
   ReplaceFault replace_fault_;
+  HostReplaceCalls host_replace_ = WindowsReplaceCalls();
   DosExtendedError last_error_;
   std::map<DosHandle, OpenFile> files_;
   DosHandle next_handle_ = 5;  // 0 to 4 are DOS's standard handles

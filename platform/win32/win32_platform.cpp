@@ -14,6 +14,7 @@
 #include "platform/win32/console_control.h"
 #include "platform/win32/console_keyboard.h"
 #include "platform/win32/dos_file_system.h"
+#include "platform/win32/host_error_text.h"
 #include "platform/win32/local_console.h"
 #include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"
@@ -93,7 +94,8 @@ class Win32Platform final : public Platform {
   }
   int DosAppendRecord(const std::string& path, std::string_view record) override {
     HandleControl();
-    return files_.AppendRecord(path, record);
+    // The call log's line ends as Windows text files end theirs.
+    return files_.AppendRecord(path, WithWindowsLineEnds(record));
   }
   DosDateTime DosGetDateTime() override;
   std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
