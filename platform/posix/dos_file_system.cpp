@@ -61,9 +61,12 @@ std::string RefusalReason(const HostRefusal& why) {
 // A host path from the root, for messages that are read far from the current directory.
 std::string FromRoot(const std::string& host_path) {
   if (host_path.empty() || host_path.front() == '/') return host_path;
-  char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return host_path;
-  std::string absolute = buffer;
+  // getcwd sizes its own buffer: a PATH_MAX array would be 4 KB of stack on every
+  // failed call, an optional file that is absent among them.
+  char* current = getcwd(nullptr, 0);
+  if (current == nullptr) return host_path;
+  std::string absolute = current;
+  std::free(current);
   if (host_path == ".") return absolute;
   if (absolute.back() != '/') absolute += '/';
   return absolute + host_path;
