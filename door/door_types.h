@@ -2,11 +2,13 @@
 // and decoder state. Plain structs; the operations take the run context by reference.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -66,17 +68,41 @@ enum class ListFocus : uint8_t { AreaPane = 0, GroupPane = 1 };
 inline constexpr size_t kMaxGroups = 255;
 inline constexpr size_t kMaxAreas = 2048;
 
+// A group's or an area's name: the CP437 bytes of the record's CountedString[40], held
+// inline, so a catalogue of 2,048 areas makes no allocation of its own for each name.
+inline constexpr size_t kEntryNameCapacity = 40;
+struct EntryName {
+  std::array<char, kEntryNameCapacity> Bytes{};
+  uint8_t Length = 0;
+
+  EntryName() = default;
+  // Built from text wherever a name is given, as a string's would be; the first 40
+  // bytes are kept, all a record's field holds.
+  EntryName(std::string_view text)
+      : Length(static_cast<uint8_t>(std::min(text.size(), kEntryNameCapacity))) {
+    std::copy_n(text.data(), Length, Bytes.data());
+  }
+  EntryName(const std::string& text) : EntryName(std::string_view(text)) {}
+  EntryName(const char* text) : EntryName(std::string_view(text)) {}
+  std::string_view View() const { return {Bytes.data(), Length}; }
+  operator std::string_view() const { return View(); }
+  bool empty() const { return Length == 0; }
+  size_t size() const { return Length; }
+};
+
 struct GroupEntry {
   uint16_t Number = 0;  // record number in the group file
-  std::string Name;
+  EntryName Name;
 };
 
 struct AreaEntry {
   uint16_t Number = 0;             // record number in the area file
   std::array<uint8_t, 4> Groups{}; // first to fourth group number; 0 matches no group
   bool AllGroups = false;
-  std::string Name;
+  EntryName Name;
 };
+// Entries stay this small: a name costs its record field's 40 bytes and a length.
+static_assert(sizeof(GroupEntry) == 44 && sizeof(AreaEntry) == 48);
 
 // Lists are 1-based in the rules; entry i lives at index i - 1.
 struct Catalogue {

@@ -38,7 +38,12 @@ void QueueFrame(Terminal& term, std::string_view trailer = {}) {
   CallerScreen& caller = term.caller;
   FrameBytes diff = FrameDiff(caller.sent, caller.next);
   caller.queue += diff.bytes;
-  caller.sent = {true, caller.next, diff.pen, diff.cursor_row, diff.cursor_column};
+  // Field by field: a SentFrame built whole would be a 4 KB temporary on the stack.
+  caller.sent.known = true;
+  caller.sent.frame = caller.next;
+  caller.sent.pen = diff.pen;
+  caller.sent.cursor_row = diff.cursor_row;
+  caller.sent.cursor_column = diff.cursor_column;
   if (!trailer.empty()) {
     caller.queue += trailer;
     caller.sent.pen = {};

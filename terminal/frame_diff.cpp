@@ -169,16 +169,20 @@ LineWriter DrawCells(const LineWriter& start, const ScreenModel& before, const S
 }
 
 // The colours named, the screen cleared in them, then every cell that differs from
-// the cleared screen.
+// the cleared screen. Each row is drawn against one cleared row, not a whole cleared
+// screen of 4 KB on the stack.
 LineWriter ClearAndDraw(const LineWriter& start, const ScreenModel& after) {
   const uint8_t attribute = CommonBlankAttribute(after);
-  ScreenModel cleared;
-  ScreenClear(cleared, attribute);
+  Row cleared;
+  cleared.fill(ScreenCell{' ', attribute});
   LineWriter w = start.Fresh();
   w.Colour(attribute);
   w.out += kClearScreen;
   w.row = 0;  // some terminals home the cursor, others leave it
-  w.Append(DrawCells(w, cleared, after));
+  LineWriter cells = w.Fresh();
+  for (int row = 1; row <= kScreenRows; ++row)
+    DrawRow(cells, row, cleared, after.cells[static_cast<size_t>(row - 1)]);
+  w.Append(cells);
   return w;
 }
 
