@@ -259,7 +259,7 @@ enum class Front : uint8_t {
   Waits,      // the start of a key: it waits for its next byte, or the pause
   AltPrefix,  // the ESC that Alt held sends before a key's own
   Key,        // a whole key of today's terminals
-  Pause,      // the pause passed with nothing pending but a "2" or "25" count
+  Pause,      // the pause that passed, after what waited: a count held is settled
 };
 
 struct FrontLook {
