@@ -128,40 +128,29 @@ struct SelectionState {
 enum class EscapeState : uint8_t { Idle = 0, Armed = 1, HandedBack = 2 };
 enum class PageDigits : uint8_t { None = 0, Two = 1, TwoFive = 2 };
 
-// The parameter bytes of the longest key of today's terminals the decoder knows,
-// "24;16" of ESC "[24;16~" (Ctrl-Alt-Shift-Meta F12).
-inline constexpr size_t kMaxHeldKeyBytes = 5;
+// The bytes a key of today's terminals can leave pending: the longest the decoder knows,
+// ESC "[24;16~" (Ctrl-Alt-Shift-Meta F12) without its ESC.
+inline constexpr size_t kMaxPendingKeyBytes = 7;
 
 struct DecoderState {
   EscapeState Escape = EscapeState::Idle;
   bool CsiOpen = false;
   PageDigits Digits = PageDigits::None;
-  bool LocalKeySeen = false;
-  // Beside the classic notations, for the keys of today's terminals
-  // (door/key_decoder.cpp): ESC "O" came, and only bytes held since; an
-  // application-mode final letter, or a modifier and a function key's letter, may follow.
-  bool Ss3Open = false;
-  // ESC "[" came and no byte after it has reached the classic rules: only then may the
-  // bytes that follow form such a key.
-  bool CsiFresh = false;
-  // A second ESC came while armed; it waits a pause for the "[" or "O" that would make
-  // it the start of a key sent with Alt held, and is Esc Esc otherwise.
-  bool EscapeHeld = false;
-  // Bytes after ESC "[" or ESC "O" held back while they can still form such a key; the
-  // classic rules have not seen them yet.
-  std::array<uint8_t, kMaxHeldKeyBytes> Held{};
-  uint8_t HeldCount = 0;
-  // The BIOS timer when the last key byte came: a key under way waits for its next
-  // byte only a short pause after it.
+  // Bytes that came and have not reached the classic rules (door/key_decoder.cpp): the
+  // start of a key of today's terminals after an ESC they have seen, a byte that
+  // showed it was none, and the pause once it passed.
+  std::array<uint8_t, kMaxPendingKeyBytes> Pending{};
+  uint8_t PendingCount = 0;
+  // The BIOS timer when the last byte came: what waits on the next byte waits only a
+  // short pause after it.
   uint32_t LastByteMs = 0;
-  // Held bytes that formed no such key, and the byte that showed it: given back to
-  // the classic rules one per key pass, from ReplayNext on.
-  std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};
-  uint8_t ReplayCount = 0;
-  uint8_t ReplayNext = 0;
-  // The pause ended a key under way: once the given-back bytes are through, a "2" or a
-  // "25" count the classic rules still hold is settled in a pass of its own.
-  bool SettleAfterReplay = false;
+};
+
+// The sysop's side of the local console.
+struct SysopConsoleState {
+  // A byte has come from the local keyboard at least once (or the run is local only):
+  // the sysop's function keys act only once it is set. Never cleared.
+  bool LocalKeySeen = false;
 };
 
 // How the node menu's second record names the choice: group and area (RA's own form),
@@ -208,6 +197,7 @@ struct DoorContext {
   Catalogue catalogue;
   SelectionState selection;
   DecoderState decoder;
+  SysopConsoleState sysop;
   HandBackForm handback_form = HandBackForm::GroupArea;
   IdleWatch idle;
   bool PanelBlank = false;
