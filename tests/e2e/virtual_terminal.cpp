@@ -65,7 +65,20 @@ VirtualTerminal::VirtualTerminal(int rows, int cols, ByteEncoding encoding)
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
-  std::string utf8 = encoding_ == ByteEncoding::Cp437 ? Cp437Stream(bytes) : std::string(bytes);
+  std::string utf8;
+  switch (encoding_) {
+    case ByteEncoding::Cp437: utf8 = Cp437Stream(bytes); break;
+    case ByteEncoding::Utf8: utf8 = bytes; break;
+    case ByteEncoding::VtCp437:
+      for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+          utf8.push_back(c);
+        else
+          utf8 += Utf8(Cp437Glyph(byte));
+      }
+      break;
+  }
   vterm_input_write(vt_, utf8.data(), utf8.size());
   vterm_screen_flush_damage(screen_);
 }
