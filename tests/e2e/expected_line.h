@@ -25,8 +25,9 @@ bool WaitForCallersFrame(DoorSession& door, std::string_view text);
 // every frame at once.
 size_t IntroByteCount();
 
-// How every call ends: the caller's cursor shown again, the terminal's own colours.
-inline constexpr std::string_view kEndOfCall = "\x1B[?25h\x1B[0m";
+// How every call ends: the terminal's own colours, a clear in them, the cursor home and
+// shown again.
+inline constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H\x1B[?25h";
 
 // The parameters of every SGR on a caller's line, in order.
 std::vector<std::string> SgrParameters(std::string_view line);
