@@ -14,7 +14,8 @@
 namespace vanto::e2e {
 
 // The first cell of rows 1 to 23 where the two screens differ, or "" when none does:
-// the glyph, the background, blink and, where a glyph shows, the foreground.
+// the glyph, the background, blink and, where a glyph shows, the foreground. A CP437
+// caller shows a blank where the sysop sees the glyph of a C0 byte or DEL.
 std::string FirstDifference(const VirtualTerminal& caller, const VirtualTerminal& sysop);
 
 // Waits until the caller's screen shows text and is the sysop's screen, the two status

@@ -44,6 +44,7 @@ class VirtualTerminal {
   // light background): a cell left in them stands out.
   void ReportDefaultColoursAsUnknown() { defaults_unknown_ = true; }
 
+  ByteEncoding Encoding() const { return encoding_; }
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   ScreenCell CellAt(int row, int col) const;
