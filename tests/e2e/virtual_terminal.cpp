@@ -69,15 +69,7 @@ void VirtualTerminal::Feed(std::string_view bytes) {
   switch (encoding_) {
     case ByteEncoding::Cp437: utf8 = Cp437Stream(bytes); break;
     case ByteEncoding::Utf8: utf8 = bytes; break;
-    case ByteEncoding::VtCp437:
-      for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80)
-          utf8.push_back(c);
-        else
-          utf8 += Utf8(Cp437Glyph(byte));
-      }
-      break;
+    case ByteEncoding::VtCp437: utf8 = VtCp437Stream(bytes); break;
   }
   vterm_input_write(vt_, utf8.data(), utf8.size());
   vterm_screen_flush_damage(screen_);
