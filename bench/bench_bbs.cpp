@@ -1,5 +1,6 @@
 #include "bench/bench_bbs.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -46,15 +47,16 @@ std::string ReadSmallFile(const fs::path& path) {
 
 }  // namespace
 
-void WriteLargestBbs(testing::RaInstallation& bbs) {
+void WriteLargestBbs(testing::RaInstallation& bbs) { WriteBbsOfAreas(bbs, kLargestAreas); }
+
+void WriteBbsOfAreas(testing::RaInstallation& bbs, uint16_t areas) {
+  const uint16_t groups = std::min(areas, kLargestGroups);
   bbs.modem_port = 1;
   bbs.file_groups.clear();
-  for (uint16_t g = 1; g <= kLargestGroups; ++g) bbs.file_groups.push_back({GroupName(g)});
+  for (uint16_t g = 1; g <= groups; ++g) bbs.file_groups.push_back({GroupName(g)});
   bbs.file_areas.clear();
-  for (uint16_t a = 1; a <= kLargestAreas; ++a) {
-    auto group = [a](int offset) {
-      return static_cast<uint16_t>((a + offset) % kLargestGroups + 1);
-    };
+  for (uint16_t a = 1; a <= areas; ++a) {
+    auto group = [a, groups](int offset) { return static_cast<uint16_t>((a + offset) % groups + 1); };
     bbs.file_areas.push_back({AreaName(a), {group(0), group(64), group(128), group(192)}});
   }
   testing::CfgSpec& cfg = bbs.cfg;
@@ -69,16 +71,16 @@ void WriteLargestBbs(testing::RaInstallation& bbs) {
   cfg.stats_x = 42;
   cfg.stats_y = 20;
   cfg.stats_width = 38;
-  bbs.caller.FileGroup = kStartGroup;
-  // An area of the start group: area a is in group (a % 255) + 1.
-  bbs.caller.FileArea = kStartGroup - 1;
+  bbs.caller.FileGroup = std::min(kStartGroup, groups);
+  // An area of the start group: area a is in group (a % groups) + 1.
+  bbs.caller.FileArea = static_cast<uint16_t>(bbs.caller.FileGroup - 1);
   bbs.Write();
 
-  for (uint16_t g = 1; g <= kLargestGroups; ++g)
+  for (uint16_t g = 1; g <= groups; ++g)
     testing::WriteText(bbs.HomeDir() / "DESCRIPT" / ("FG" + std::to_string(g) + ".TXT"),
                        DescriptionText(g));
   testing::Bytes index;
-  for (uint16_t a = 1; a <= kLargestAreas; ++a) {
+  for (uint16_t a = 1; a <= areas; ++a) {
     auto record = EncodeAreaStats(AreaStats{a * 7, a * 123457});
     index.insert(index.end(), record.begin(), record.end());
   }

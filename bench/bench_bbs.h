@@ -23,6 +23,8 @@ inline constexpr uint16_t kStartGroup = 128;
 // Fills bbs with the largest catalogue and writes it; the door runs in bbs.NodeDir()
 // with RA=bbs.RaDir() and its program linked into bbs.HomeDir().
 void WriteLargestBbs(testing::RaInstallation& bbs);
+// The same shape with areas areas and as many groups, at most 255.
+void WriteBbsOfAreas(testing::RaInstallation& bbs, uint16_t areas);
 
 struct FileBase {
   std::filesystem::path ra_directory;  // holds CONFIG.RA naming the file base

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -51,6 +52,18 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
     if (pty_slave_ < 0) throw std::runtime_error("cannot open the pty's slave");
     environment[spec.pty_path_variable] = name.data();
   }
+  int console_slave = -1;
+  if (spec.console_rows > 0) {
+    console_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::array<char, 128> name{};
+    if (console_ < 0 || grantpt(console_) != 0 || unlockpt(console_) != 0 ||
+        ptsname_r(console_, name.data(), name.size()) != 0)
+      throw std::runtime_error("no pty for the console");
+    const winsize size{spec.console_rows, spec.console_columns, 0, 0};
+    console_slave = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (console_slave < 0 || ioctl(console_slave, TIOCSWINSZ, &size) != 0)
+      throw std::runtime_error("cannot open the console's pty");
+  }
   int err[2] = {-1, -1};
   if (spec.stderr_pipe && pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const int null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
@@ -58,7 +71,9 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
   // Everything the child needs is made before the fork.
   testing::ExecArguments exec(spec.program.string(), spec.arguments, environment);
   const std::string directory = spec.directory.string();
-  const int standard_io = spec.caller_line == CallerLine::StandardIo ? line[1] : null_fd;
+  const int standard_io = spec.caller_line == CallerLine::StandardIo ? line[1]
+                          : console_slave >= 0                        ? console_slave
+                                                                      : null_fd;
 
   const pid_t bench = getpid();
   pid_ = fork();
@@ -87,6 +102,8 @@ ChildProcess::ChildProcess(const SpawnSpec& spec) {
     _exit(127);
   }
   close(null_fd);
+  if (console_slave >= 0) close(console_slave);
+  if (console_ >= 0) SetNonBlocking(console_);
   if (line[1] >= 0) close(line[1]);
   if (line[0] >= 0) {
     caller_ = line[0];
@@ -104,7 +121,9 @@ ChildProcess::ChildProcess(ChildProcess&& other) noexcept
       caller_(other.caller_),
       pty_slave_(other.pty_slave_),
       stderr_(other.stderr_),
+      console_(other.console_),
       status_(other.status_) {
+  other.console_ = -1;
   other.pid_ = -1;
   other.caller_ = -1;
   other.pty_slave_ = -1;
@@ -115,6 +134,7 @@ ChildProcess::~ChildProcess() {
   Terminate();
   HangUp();
   if (stderr_ >= 0) close(stderr_);
+  if (console_ >= 0) close(console_);
 }
 
 void ChildProcess::HangUp() {

@@ -39,6 +39,10 @@ struct SpawnSpec {
   // Socket lines: the buffers of both ends, in bytes (0: the host's own), as a slow or
   // congested line has them.
   int socket_buffer = 0;
+  // A local console: standard input and output on a pty of this many rows and columns
+  // (0: /dev/null, as on a host whose doors run headless); our end is Console().
+  unsigned short console_rows = 0;
+  unsigned short console_columns = 0;
 };
 
 class ChildProcess {
@@ -57,6 +61,8 @@ class ChildProcess {
   void HangUp();
   // The read end of standard error (non-blocking), -1 when it is not a pipe.
   int Stderr() const { return stderr_; }
+  // The master of the local console's pty (non-blocking), -1 when there is none.
+  int Console() const { return console_; }
   // The exit status (or 128 + signal) once it has ended within timeout.
   std::optional<int> Wait(milliseconds timeout);
   void Terminate();
@@ -66,6 +72,7 @@ class ChildProcess {
   int caller_ = -1;
   int pty_slave_ = -1;  // held open: reads on the master fail while no slave is open
   int stderr_ = -1;
+  int console_ = -1;
   std::optional<int> status_;
 };
 

@@ -14,8 +14,9 @@ namespace {
 
 // A caller's keys before the memory is read: ten group changes down and ten back up.
 constexpr int kKeys = 20;
-// How far over the minimal program a door may be, a door each, in both memory rows.
-constexpr double kMemoryMarginMb = 0.25;
+// How far over the minimal program a door may be, a door each, in both memory rows:
+// about what the largest catalogue's 2,048 areas and 255 groups take.
+constexpr double kMemoryMarginMb = 0.1;
 // How much longer than one door alone all of them may take.
 constexpr double kStartMarginSeconds = 0.5;
 

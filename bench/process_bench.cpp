@@ -11,6 +11,7 @@
 
 #include "bench/bench_bbs.h"
 #include "bench/host_nodes_bench.h"
+#include "bench/memory_bench.h"
 #include "bench/proc_stats.h"
 #include "bench/waiting_bench.h"
 
@@ -219,6 +220,17 @@ ProcessRows RunProcessBenchmarks(const BenchOptions& options, const ProgramPaths
          [&](std::vector<TableRow>& into) {
            const std::vector<TableRow> memory = HostMemoryRows(options, *install, programs);
            into.insert(into.end(), memory.begin(), memory.end());
+         });
+    take("memory", rows.memory,
+         {"memory of a door with its local console in 80 x 25",
+          "memory of a door with its local console in 200 x 50"},
+         [&](std::vector<TableRow>& into) {
+           const std::vector<TableRow> console = ConsoleMemoryRows(*install);
+           into.insert(into.end(), console.begin(), console.end());
+         });
+    take("memory", rows.memory, {"memory against the installation's size"},
+         [&](std::vector<TableRow>& into) {
+           into.push_back(InstallationMemoryRow(options, programs));
          });
   }
   take("indexer", rows.indexer, {"indexer against cat"},

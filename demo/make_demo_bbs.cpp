@@ -1,12 +1,16 @@
 // Writes the demo BBS: RA's files, a node directory and a file base for the indexer,
 // and the door's home with the installed examples (settings, colours, backdrop,
 // descriptions) copied in, so the demo shows what a sysop starts from. The node menu
-// is left to vanto-menu, as on a real BBS.
+// is left to vanto-menu, as on a real BBS. CONFIG.RA holds the host's own paths (C:\...
+// with backslashes in the Windows build, which the Windows zip ships).
 //   make_demo_bbs <directory> <examples> [--caller]
 // A relative <examples> is taken from the current directory, as any path; one that
-// leads to no examples is named before anything is written.
+// leads to no examples is named before anything is written. The directory is written
+// afresh: it must be absent, empty or an earlier demo BBS, so that a mistyped name can
+// never wipe a real BBS.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 
@@ -24,6 +28,15 @@ const char* const kGroups[] = {
     "Text Files",       "Amiga Corner",     "Coming Soon",     "Internet Tools",
 };
 
+// Where the examples are: beside the program in the Windows zip; in the source tree or
+// under an install's share/vanto elsewhere.
+#ifdef _WIN32
+constexpr const char* kExamplesHint = "the examples folder of the unzipped door";
+#else
+constexpr const char* kExamplesHint =
+    "the source tree's examples, " VANTO_EXAMPLES_DIR ", or an install's share/vanto/examples";
+#endif
+
 // The directory of the examples, made absolute, or empty with the reason on standard
 // error.
 std::filesystem::path ExamplesDir(const char* given) {
@@ -32,17 +45,30 @@ std::filesystem::path ExamplesDir(const char* given) {
   if (error) dir = given;
   if (!std::filesystem::is_directory(dir, error)) {
     std::fprintf(stderr,
-                 "make_demo_bbs: %s is no directory of examples (%s); give the source tree's "
-                 "examples, %s, or an install's share/vanto/examples\n",
-                 dir.c_str(), error ? error.message().c_str() : "not a directory", VANTO_EXAMPLES_DIR);
+                 "make_demo_bbs: %s is no directory of examples (%s); give %s\n",
+                 dir.string().c_str(), error ? error.message().c_str() : "not a directory", kExamplesHint);
     return {};
   }
   if (!std::filesystem::is_regular_file(dir / "VANTO.CFG", error)) {
     std::fprintf(stderr, "make_demo_bbs: %s holds no VANTO.CFG: it is not the examples; give %s\n",
-                 dir.c_str(), VANTO_EXAMPLES_DIR);
+                 dir.string().c_str(), kExamplesHint);
     return {};
   }
   return dir;
+}
+
+// An earlier demo holds its three directories and nothing else.
+bool MayBeWrittenAfresh(const std::filesystem::path& root) {
+  std::error_code error;
+  if (!std::filesystem::exists(root, error)) return !error;
+  if (!std::filesystem::is_directory(root, error)) return false;
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+    names.insert(entry.path().filename().string());
+  }
+  if (error) return false;
+  return names.empty() || (names == std::set<std::string>{"DOOR", "NODE1", "RA"} &&
+                           std::filesystem::exists(root / "DOOR" / "VANTO.CFG", error));
 }
 
 int Run(const std::filesystem::path& root, const std::filesystem::path& examples, bool caller_on_line);
@@ -58,7 +84,13 @@ int main(int argc, char** argv) {
   std::filesystem::path examples = ExamplesDir(argv[2]);
   if (examples.empty()) return 1;
   try {
-    return Run(argv[1], examples, caller_on_line);
+    std::filesystem::path root = std::filesystem::absolute(argv[1]).make_preferred();
+    if (!MayBeWrittenAfresh(root)) {
+      std::fprintf(stderr, "make_demo_bbs: %s is not empty and not a demo BBS: name a new directory\n",
+                   root.string().c_str());
+      return 1;
+    }
+    return Run(root, examples, caller_on_line);
   } catch (const std::filesystem::filesystem_error& error) {
     std::fprintf(stderr, "make_demo_bbs: %s\n", error.what());
     return 1;
@@ -115,20 +147,26 @@ int Run(const std::filesystem::path& root, const std::filesystem::path& examples
     bbs.file_headers.push_back(files);
   }
   bbs.Write();
+  // The host's own separators throughout, as a sysop's CONFIG.RA holds them.
+  const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+  vanto::testing::WriteBytes(bbs.RaDir() / "CONFIG.RA",
+                             vanto::testing::EncodeSystemConfig(bbs.MenuDir().string(),
+                                                                bbs.FileBaseDir().string() + separator));
 
   // The door's own files are the examples, VANTO.CFG included, as they are installed:
   // the source tree's dot files (.gitattributes) are not.
   for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(examples)) {
     if (entry.path().filename().string().starts_with(".")) continue;
-    std::filesystem::copy(entry.path(), bbs.HomeDir() / entry.path().filename(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    // Removed first: mingw's copy refuses to overwrite an existing file.
+    const std::filesystem::path target = bbs.HomeDir() / entry.path().filename();
+    std::filesystem::remove_all(target);
+    std::filesystem::copy(entry.path(), target, std::filesystem::copy_options::recursive);
   }
   std::filesystem::remove(bbs.NodeMenu());
   // With a caller on the line, the node's own MODEM.RA (read before RA's) names port 1.
   if (caller_on_line)
     vanto::testing::WriteBytes(bbs.NodeDir() / "MODEM.RA", vanto::testing::EncodeModem(1, 38400));
-  std::printf("%s\n", root.c_str());
+  std::printf("%s\n", root.string().c_str());
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "door/catalogue.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "terminal/dos_file.h"
@@ -11,12 +12,14 @@ namespace {
 // Record files are read in runs of records, not a request per record.
 constexpr uint32_t kRecordsPerRead = 64;
 
-// Calls each(record_number, bytes) for every whole record of the file, then closes it.
-template <typename Each>
+// Calls counted(count) with the file's number of whole records, then each(record_number,
+// bytes) for every one of them, then closes it.
+template <typename Counted, typename Each>
 uint16_t ForEachRecord(Platform& platform, const std::string& path, size_t record_size,
-                       Each each) {
+                       Counted counted, Each each) {
   DosHandle handle = OpenOrDie(platform, kDoorFileErrors, path, OpenMode::ReadOnly);
   uint16_t count = RecordCount(SizeOrDie(platform, kDoorFileErrors, handle, path), record_size);
+  counted(count);
   std::vector<uint8_t> buffer(record_size * kRecordsPerRead);
   bool more = true;
   for (uint32_t done = 0; done < count && more;) {
@@ -56,6 +59,7 @@ void BuildGroupList(DoorContext& door) {
   auto& list = door.catalogue.GroupList;
   list.clear();
   ForEachRecord(door.platform, path, kGroupRecordSize,
+                [&](uint16_t count) { list.reserve(std::min<size_t>(count, kMaxGroups)); },
                 [&](uint16_t number, std::span<const uint8_t> bytes) {
                   GroupRecord record = DecodeGroupRecord(bytes);
                   if (GroupAccessible(record, door.caller))
@@ -83,6 +87,7 @@ void BuildAreaList(DoorContext& door) {
   list.clear();
   uint16_t count = ForEachRecord(
       door.platform, path, files ? kFileAreaRecordSize : kMessageAreaRecordSize,
+      [&](uint16_t records) { list.reserve(std::min<size_t>(records, kMaxAreas)); },
       [&](uint16_t number, std::span<const uint8_t> bytes) {
         if (list.size() >= kMaxAreas) return true;  // keep counting FILES.RA's records
         AreaRecord record = files ? DecodeFileAreaRecord(bytes) : DecodeMessageAreaRecord(bytes);
@@ -143,6 +148,8 @@ void BuildVisibleList(DoorContext& door) {
   const GroupEntry* group = SelectedGroupEntry(door);
   if (group != nullptr) {
     const auto& areas = door.catalogue.AreaList;
+    // Room once for the most any group shows, not grown by doubling group after group.
+    visible.reserve(std::min(areas.size(), kMaxVisibleAreas));
     for (size_t i = 0; i < areas.size() && visible.size() < kMaxVisibleAreas; ++i)
       if (AreaInGroup(areas[i], group->Number)) visible.push_back(static_cast<uint16_t>(i + 1));
   }

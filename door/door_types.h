@@ -2,11 +2,13 @@
 // and decoder state. Plain structs; the operations take the run context by reference.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
@@ -66,17 +68,41 @@ enum class ListFocus : uint8_t { AreaPane = 0, GroupPane = 1 };
 inline constexpr size_t kMaxGroups = 255;
 inline constexpr size_t kMaxAreas = 2048;
 
+// A group's or an area's name: the CP437 bytes of the record's CountedString[40], held
+// inline, so a catalogue of 2,048 areas makes no allocation of its own for each name.
+inline constexpr size_t kEntryNameCapacity = 40;
+struct EntryName {
+  std::array<char, kEntryNameCapacity> Bytes{};
+  uint8_t Length = 0;
+
+  EntryName() = default;
+  // Built from text wherever a name is given, as a string's would be; the first 40
+  // bytes are kept, all a record's field holds.
+  EntryName(std::string_view text)
+      : Length(static_cast<uint8_t>(std::min(text.size(), kEntryNameCapacity))) {
+    std::copy_n(text.data(), Length, Bytes.data());
+  }
+  EntryName(const std::string& text) : EntryName(std::string_view(text)) {}
+  EntryName(const char* text) : EntryName(std::string_view(text)) {}
+  std::string_view View() const { return {Bytes.data(), Length}; }
+  operator std::string_view() const { return View(); }
+  bool empty() const { return Length == 0; }
+  size_t size() const { return Length; }
+};
+
 struct GroupEntry {
   uint16_t Number = 0;  // record number in the group file
-  std::string Name;
+  EntryName Name;
 };
 
 struct AreaEntry {
   uint16_t Number = 0;             // record number in the area file
   std::array<uint8_t, 4> Groups{}; // first to fourth group number; 0 matches no group
   bool AllGroups = false;
-  std::string Name;
+  EntryName Name;
 };
+// Entries stay this small: a name costs its record field's 40 bytes and a length.
+static_assert(sizeof(GroupEntry) == 44 && sizeof(AreaEntry) == 48);
 
 // Lists are 1-based in the rules; entry i lives at index i - 1.
 struct Catalogue {
@@ -102,40 +128,29 @@ struct SelectionState {
 enum class EscapeState : uint8_t { Idle = 0, Armed = 1, HandedBack = 2 };
 enum class PageDigits : uint8_t { None = 0, Two = 1, TwoFive = 2 };
 
-// The parameter bytes of the longest key of today's terminals the decoder knows,
-// "24;16" of ESC "[24;16~" (Ctrl-Alt-Shift-Meta F12).
-inline constexpr size_t kMaxHeldKeyBytes = 5;
+// The bytes a key of today's terminals can leave pending: the longest the decoder knows,
+// ESC "[24;16~" (Ctrl-Alt-Shift-Meta F12) without its ESC.
+inline constexpr size_t kMaxPendingKeyBytes = 7;
 
 struct DecoderState {
   EscapeState Escape = EscapeState::Idle;
   bool CsiOpen = false;
   PageDigits Digits = PageDigits::None;
-  bool LocalKeySeen = false;
-  // Beside the classic notations, for the keys of today's terminals
-  // (door/key_decoder.cpp): ESC "O" came, and only bytes held since; an
-  // application-mode final letter, or a modifier and a function key's letter, may follow.
-  bool Ss3Open = false;
-  // ESC "[" came and no byte after it has reached the classic rules: only then may the
-  // bytes that follow form such a key.
-  bool CsiFresh = false;
-  // A second ESC came while armed; it waits a pause for the "[" or "O" that would make
-  // it the start of a key sent with Alt held, and is Esc Esc otherwise.
-  bool EscapeHeld = false;
-  // Bytes after ESC "[" or ESC "O" held back while they can still form such a key; the
-  // classic rules have not seen them yet.
-  std::array<uint8_t, kMaxHeldKeyBytes> Held{};
-  uint8_t HeldCount = 0;
-  // The BIOS timer when the last key byte came: a key under way waits for its next
-  // byte only a short pause after it.
+  // Bytes that came and have not reached the classic rules (door/key_decoder.cpp): the
+  // start of a key of today's terminals after an ESC they have seen, a byte that
+  // showed it was none, and the pause once it passed.
+  std::array<uint8_t, kMaxPendingKeyBytes> Pending{};
+  uint8_t PendingCount = 0;
+  // The BIOS timer when the last byte came: what waits on the next byte waits only a
+  // short pause after it.
   uint32_t LastByteMs = 0;
-  // Held bytes that formed no such key, and the byte that showed it: given back to
-  // the classic rules one per key pass, from ReplayNext on.
-  std::array<uint8_t, kMaxHeldKeyBytes + 1> Replay{};
-  uint8_t ReplayCount = 0;
-  uint8_t ReplayNext = 0;
-  // The pause ended a key under way: once the given-back bytes are through, a "2" or a
-  // "25" count the classic rules still hold is settled in a pass of its own.
-  bool SettleAfterReplay = false;
+};
+
+// The sysop's side of the local console.
+struct SysopConsoleState {
+  // A byte has come from the local keyboard at least once (or the run is local only):
+  // the sysop's function keys act only once it is set. Never cleared.
+  bool LocalKeySeen = false;
 };
 
 // How the node menu's second record names the choice: group and area (RA's own form),
@@ -182,6 +197,7 @@ struct DoorContext {
   Catalogue catalogue;
   SelectionState selection;
   DecoderState decoder;
+  SysopConsoleState sysop;
   HandBackForm handback_form = HandBackForm::GroupArea;
   IdleWatch idle;
   bool PanelBlank = false;

@@ -1,6 +1,6 @@
 #include "door/key_decoder.h"
 
-#include <array>
+#include <optional>
 #include <string_view>
 
 #include "door/sysop_console.h"
@@ -29,7 +29,7 @@ KeyOutcome Act(KeyOutcome outcome, SelectionAction action) {
   return outcome;
 }
 
-// The sequence-state update that runs before a byte is looked up.
+// The classic rules' sequence-state update that runs before a byte is looked up.
 bool UpdateSequenceState(DecoderState& decoder, uint8_t key) {
   bool held_line_down = false;
   if (decoder.Escape == EscapeState::Armed && key != kEscape && key != kCsiIntroducer)
@@ -141,6 +141,19 @@ constexpr TerminalKey kTerminalKeys[] = {
     {"OD", Move::FocusGroupPane},
     {"OH", Move::Home},
     {"OF", Move::End},
+    // The application keypad (DECKPAM): "p" to "y" are its 0 to 9, and act as the digits
+    // do. Its 7 sends what rxvt's End sends (PuTTY's rxvt Home and End), and the End key
+    // is the one pressed on purpose, so "w" is End.
+    {"Op", std::nullopt},
+    {"Oq", Move::End},
+    {"Or", Move::LineDown},
+    {"Os", Move::PageDown},
+    {"Ot", Move::FocusGroupPane},
+    {"Ou", std::nullopt},
+    {"Ov", Move::FocusAreaPane},
+    {"Ow", Move::End},
+    {"Ox", Move::LineUp},
+    {"Oy", Move::PageUp},
     // Function keys do nothing: F1 to F20 of the VT220, xterm, PuTTY and rxvt (ESC
     // "[25~" is F13: the "~" shows it was a key, not a page count), their F1 to F4 as
     // ESC "O" or ESC "[1;" with a modifier, and the Linux console's F1 to F5.
@@ -169,18 +182,19 @@ constexpr TerminalKey kTerminalKeys[] = {
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool IsRxvtModifiedFinal(char c) { return c == '$' || c == '^' || c == '@'; }
 
-// The most bytes a row holds between its introducer and its final byte.
-constexpr size_t LongestHeld() {
+// The most bytes a row stands for, its introducer included.
+constexpr size_t LongestKey() {
   size_t longest = 0;
   for (const TerminalKey& row : kTerminalKeys) {
-    size_t held = row.bytes.size() - 2;
+    size_t size = row.bytes.size();
     // A modifier may take two digits; a function key's number always does.
-    for (char c : row.bytes) held += c == '_' || c == '#';
-    longest = held > longest ? held : longest;
+    for (char c : row.bytes) size += c == '_' || c == '#';
+    longest = size > longest ? size : longest;
   }
   return longest;
 }
-static_assert(LongestHeld() <= kMaxHeldKeyBytes, "DecoderState::Held is too short");
+// A key waits with one byte short of its longest; the byte that shows it is none joins.
+static_assert(LongestKey() <= kMaxPendingKeyBytes, "DecoderState::Pending is too short");
 
 // tmux's answer for a key table: the bytes are a whole key, could still become one, or
 // cannot.
@@ -235,16 +249,73 @@ Lookup LookUpTerminalKey(std::string_view bytes) {
   return found;
 }
 
-// The held bytes, and the byte that showed they form no key when one did, go back to
-// the classic rules in the order they came.
-void GiveBack(DecoderState& decoder, std::optional<uint8_t> key) {
-  for (uint8_t i = 0; i < decoder.HeldCount; ++i) decoder.Replay[i] = decoder.Held[i];
-  decoder.ReplayCount = decoder.HeldCount;
-  if (key) decoder.Replay[decoder.ReplayCount++] = *key;
-  decoder.ReplayNext = 0;
-  decoder.HeldCount = 0;
-  decoder.Ss3Open = false;
-  decoder.CsiFresh = false;
+// Stands for the pause in the pending bytes: PollKey's "no key" is never a byte that
+// came.
+constexpr uint8_t kPauseMark = kNoKey;
+
+// What the front of the pending bytes is.
+enum class Front : uint8_t {
+  Classic,    // a byte for the classic rules
+  Waits,      // the start of a key: it waits for its next byte, or the pause
+  AltPrefix,  // the ESC that Alt held sends before a key's own
+  Key,        // a whole key of today's terminals
+  Pause,      // the pause that passed, after what waited: a count held is settled
+};
+
+struct FrontLook {
+  Front front = Front::Classic;
+  const TerminalKey* key = nullptr;  // for Front::Key
+};
+
+std::string_view PendingBytes(const DecoderState& decoder) {
+  return {reinterpret_cast<const char*>(decoder.Pending.data()), decoder.PendingCount};
+}
+
+// After an ESC the classic rules have seen (armed), a second ESC: Alt held with a key
+// sends an ESC before the key's own, so one that "[" or "O" follows, or an ESC and "["
+// or "O", begins a key; one that anything else follows is Esc Esc.
+Front LookAfterSecondEscape(std::string_view after) {
+  if (!after.empty() && after[0] == static_cast<char>(kEscape)) after.remove_prefix(1);
+  if (after.empty()) return Front::Waits;
+  const uint8_t next = static_cast<uint8_t>(after[0]);
+  return next == kCsiIntroducer || next == kSs3Introducer ? Front::AltPrefix : Front::Classic;
+}
+
+// Keys of today's terminals begin only right after an ESC the classic rules have seen:
+// with "[" or "O" (the key's own introducer), or with a second ESC.
+FrontLook LookAtFront(const DecoderState& decoder) {
+  const std::string_view bytes = PendingBytes(decoder);
+  if (bytes.empty()) return {};
+  const uint8_t first = static_cast<uint8_t>(bytes[0]);
+  if (first == kPauseMark) return {Front::Pause};
+  if (decoder.Escape != EscapeState::Armed) return {};
+  if (first == kEscape) return {LookAfterSecondEscape(bytes.substr(1))};
+  if (first != kCsiIntroducer && first != kSs3Introducer) return {};
+  const Lookup found = LookUpTerminalKey(bytes);
+  switch (found.match) {
+    case Match::Complete: return {Front::Key, found.key};
+    case Match::Partial: return {Front::Waits};
+    case Match::None: return {};
+  }
+  return {};
+}
+
+// A key under way, or a "2" or "25" count the classic rules hold, waits on the next byte.
+bool WaitsOnNextByte(const DecoderState& decoder) {
+  if (decoder.PendingCount == 0) return decoder.Digits != PageDigits::None;
+  return LookAtFront(decoder).front == Front::Waits;
+}
+
+void Push(DecoderState& decoder, uint8_t byte) {
+  // Bytes join only while the front waits, a key's length short of the bound.
+  if (decoder.PendingCount < decoder.Pending.size()) decoder.Pending[decoder.PendingCount++] = byte;
+}
+
+uint8_t TakeFront(DecoderState& decoder, size_t count = 1) {
+  const uint8_t front = decoder.Pending[0];
+  for (size_t i = count; i < decoder.PendingCount; ++i) decoder.Pending[i - count] = decoder.Pending[i];
+  decoder.PendingCount = static_cast<uint8_t>(decoder.PendingCount - count);
+  return front;
 }
 
 // The pause passed with a "2" or a "25" count still held by the classic rules: the "2"
@@ -259,8 +330,6 @@ KeyOutcome SettleHeldDigits(DecoderState& decoder) {
 // The classic rules alone for one byte: the sequence-state update, then the key table.
 KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
   KeyOutcome outcome;
-  if (key == kNoKey) return outcome;
-  decoder.CsiFresh = false;
   outcome.held_line_down = UpdateSequenceState(decoder, key);
 
   switch (key) {
@@ -283,7 +352,6 @@ KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key)
       if (decoder.Escape == EscapeState::Armed) {
         decoder.Escape = EscapeState::Idle;
         decoder.CsiOpen = true;
-        decoder.CsiFresh = true;
       }
       return outcome;
     // The numeric keypad: 7 8 9 / 4 5 6 / 1 2 3; "5" and "0" do nothing.
@@ -315,100 +383,47 @@ KeyOutcome DecodeClassicKey(DecoderState& decoder, ListFocus focus, uint8_t key)
 
 }  // namespace
 
-KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key) {
-  if (key == kNoKey) return KeyOutcome{};
-  if (decoder.EscapeHeld) {
-    decoder.EscapeHeld = false;
-    // Anything but the start of a key: the held ESC was Esc Esc.
-    if (key != kCsiIntroducer && key != kSs3Introducer) {
-      decoder.Replay[0] = kEscape;
-      decoder.Replay[1] = key;
-      decoder.ReplayCount = 2;
-      decoder.ReplayNext = 0;
-      return DecodeReplayedKey(decoder, focus);
-    }
-    // Alt held with a key sends ESC before it: the first ESC was that prefix, and the
-    // one still armed begins the key, which then acts as it does alone.
-  }
-  // Where a key of today's terminals may be under way: after ESC "O", and right after
-  // ESC "[" before any byte of it reached the classic rules.
-  uint8_t introducer = 0;
-  if (decoder.Ss3Open)
-    introducer = kSs3Introducer;
-  else if (decoder.CsiOpen && decoder.CsiFresh)
-    introducer = kCsiIntroducer;
-  decoder.Ss3Open = false;
-  if (introducer != 0) {
-    std::array<char, kMaxHeldKeyBytes + 2> bytes{};
-    size_t size = 0;
-    bytes[size++] = static_cast<char>(introducer);
-    for (uint8_t i = 0; i < decoder.HeldCount; ++i)
-      bytes[size++] = static_cast<char>(decoder.Held[i]);
-    bytes[size++] = static_cast<char>(key);
-    const Lookup found = LookUpTerminalKey(std::string_view(bytes.data(), size));
-    if (found.match == Match::Complete) {
-      decoder.HeldCount = 0;
-      decoder.CsiOpen = false;
-      decoder.CsiFresh = false;
-      const KeyOutcome outcome;
-      return found.key->action ? Act(outcome, *found.key->action) : outcome;
-    }
-    if (found.match == Match::Partial && decoder.HeldCount < kMaxHeldKeyBytes) {
-      decoder.Held[decoder.HeldCount++] = key;
-      decoder.Ss3Open = introducer == kSs3Introducer;
-      return KeyOutcome{};
-    }
-    // Not such a key after all: the held bytes do what the classic rules make of them.
-    if (decoder.HeldCount > 0) {
-      GiveBack(decoder, key);
-      return DecodeReplayedKey(decoder, focus);
-    }
-  }
-  const bool armed = decoder.Escape == EscapeState::Armed;
-  if (armed && key == kEscape) {
-    decoder.EscapeHeld = true;
-    return KeyOutcome{};
-  }
-  KeyOutcome outcome = DecodeClassicKey(decoder, focus, key);
-  // To the classic rules the "O" is an ordinary byte that disarms ESC.
-  if (armed && key == kSs3Introducer) decoder.Ss3Open = true;
-  return outcome;
-}
-
-bool ReplayPending(const DecoderState& decoder) {
-  return decoder.ReplayNext < decoder.ReplayCount || decoder.SettleAfterReplay;
-}
-
-bool KeyUnderWay(const DecoderState& decoder) {
-  return decoder.HeldCount > 0 || decoder.Ss3Open || decoder.CsiFresh || decoder.EscapeHeld ||
-         decoder.Digits != PageDigits::None;
+bool KeyWantsByte(const DecoderState& decoder) {
+  return decoder.PendingCount == 0 || LookAtFront(decoder).front == Front::Waits;
 }
 
 uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms) {
-  if (!KeyUnderWay(decoder)) return kWaitWithoutLimit;
+  if (!WaitsOnNextByte(decoder)) return KeyWantsByte(decoder) ? kWaitWithoutLimit : 0;
   // Unsigned: the difference is right across the timer's wrap.
   const uint32_t waited = now_ms - decoder.LastByteMs;
   return waited >= kKeyPauseMs ? 0 : kKeyPauseMs - waited;
 }
 
-bool EndKeyAfterPause(DecoderState& decoder, uint32_t now_ms) {
-  if (!KeyUnderWay(decoder) || KeyPauseLeft(decoder, now_ms) > 0) return false;
-  const bool escape = decoder.EscapeHeld;
-  decoder.EscapeHeld = false;
-  GiveBack(decoder, escape ? std::optional<uint8_t>(kEscape) : std::nullopt);
-  decoder.SettleAfterReplay = true;
-  return true;
-}
-
-KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus) {
-  if (decoder.ReplayNext == decoder.ReplayCount) {
-    if (!decoder.SettleAfterReplay) return KeyOutcome{};
-    decoder.SettleAfterReplay = false;
-    return SettleHeldDigits(decoder);
+KeyOutcome DecodeKeyPass(DecoderState& decoder, ListFocus focus, uint8_t key, uint32_t now_ms) {
+  if (key != kNoKey) {
+    Push(decoder, key);
+    decoder.LastByteMs = now_ms;
+  } else if (WaitsOnNextByte(decoder) && KeyPauseLeft(decoder, now_ms) == 0) {
+    // Nothing more came: what waited is read as the classic rules read it, and then a
+    // count they hold is settled, a pass each.
+    Push(decoder, kPauseMark);
   }
-  const uint8_t key = decoder.Replay[decoder.ReplayNext++];
-  if (decoder.ReplayNext == decoder.ReplayCount) decoder.ReplayNext = decoder.ReplayCount = 0;
-  return DecodeClassicKey(decoder, focus, key);
+  for (;;) {
+    const FrontLook look = LookAtFront(decoder);
+    switch (look.front) {
+      case Front::Waits:
+        return KeyOutcome{};
+      case Front::AltPrefix:
+        // The ESC still armed begins the key, which acts as it does alone.
+        TakeFront(decoder);
+        continue;
+      case Front::Key:
+        TakeFront(decoder, decoder.PendingCount);
+        decoder.Escape = EscapeState::Idle;
+        return look.key->action ? Act(KeyOutcome{}, *look.key->action) : KeyOutcome{};
+      case Front::Pause:
+        TakeFront(decoder);
+        return SettleHeldDigits(decoder);
+      case Front::Classic:
+        if (decoder.PendingCount == 0) return KeyOutcome{};
+        return DecodeClassicKey(decoder, focus, TakeFront(decoder));
+    }
+  }
 }
 
 KeyOutcome DecodeExtendedKey(uint8_t scan_code) {

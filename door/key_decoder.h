@@ -1,12 +1,11 @@
 // Turns the key bytes of one pass into what the selection loop does: one of the eight
 // moves, a hand-back, a sysop function key or nothing. The three classic notations (PC
 // extended keys, ANSI cursor sequences with their "25" count, keypad digits) meet here,
-// and beside them the cursor keys that today's terminal programs send (VT220, xterm,
-// rxvt, BBS terminals); no I/O.
+// and beside them the keys that today's terminal programs send (VT220, xterm, rxvt,
+// BBS terminals); no I/O.
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 #include "door/door_types.h"
 #include "door/selection_actions.h"
@@ -40,36 +39,24 @@ struct KeyOutcome {
   uint8_t scan_code = 0;                           // for KeyEffect::SysopKey
 };
 
-// One key byte as PollKey gave it. Right after ESC "[" or ESC "O", a byte that
-// continues or completes a key of today's terminals is held or completes it; any other
-// byte goes through the classic rules, after the bytes held before it (the first of
-// them at once, the rest by DecodeReplayedKey), and that sequence is classic to its
-// end. A second ESC while armed is held: "[" or "O" after it begins a key (Alt held),
-// anything else makes it Esc Esc. ESC state changes happen here; HandedBack is left to
-// the hand-back itself.
-KeyOutcome DecodeKey(DecoderState& decoder, ListFocus focus, uint8_t key);
+// Whether the next key pass needs a byte: nothing is pending, or what is pending (the
+// start of a key of today's terminals, a second ESC, a "2" or "25" count) waits for
+// its next byte or the pause. Otherwise the pass acts on what is pending, without
+// polling or waiting.
+bool KeyWantsByte(const DecoderState& decoder);
 
-// True while given-back bytes wait for their key passes; such a pass takes the next
-// one instead of polling, and does not wait for input.
-bool ReplayPending(const DecoderState& decoder);
-
-// True while something waits on the next byte: a key of today's terminals under way
-// (ESC "[" or ESC "O" and any bytes held after it), a second ESC, or a "2" or "25"
-// count the classic rules hold.
-bool KeyUnderWay(const DecoderState& decoder);
-
-// How long the next wait may last before the key under way has waited its pause
-// (kWaitWithoutLimit when none is under way). now_ms is the BIOS timer.
+// How long that pass may wait for its byte: the rest of the pause while something waits
+// on the next byte (0 once it has passed), kWaitWithoutLimit while nothing does. now_ms
+// is the BIOS timer.
 uint32_t KeyPauseLeft(const DecoderState& decoder, uint32_t now_ms);
 
-// At a key pass that found no byte: once the pause has passed, the held bytes (or the
-// held second ESC, Esc Esc) go to the classic rules as they stand, and then a held "2"
-// acts as Down and a "25" count is dropped, each in a given-back pass. True when it gave
-// them up.
-bool EndKeyAfterPause(DecoderState& decoder, uint32_t now_ms);
-
-// The next given-back byte, through the classic rules, or the settling after a pause.
-KeyOutcome DecodeReplayedKey(DecoderState& decoder, ListFocus focus);
+// One key pass: the byte polled (kNoKey when none came or none was wanted) joins the
+// pending bytes, and their front is matched. A whole key of today's terminals acts; the
+// start of one waits; anything else, or the start of one once the pause has passed
+// without a byte, hands one byte to the classic rules (the sequence-state update, then
+// the key table), and those rules keep the rest of that sequence. ESC state changes
+// happen here; HandedBack is left to the hand-back itself.
+KeyOutcome DecodeKeyPass(DecoderState& decoder, ListFocus focus, uint8_t key, uint32_t now_ms);
 
 // The second byte of an extended key (kNoKey when none came).
 KeyOutcome DecodeExtendedKey(uint8_t scan_code);

@@ -39,7 +39,7 @@ struct PaneColours {
 };
 
 // Writes every line of a pane at its full width, each after its own cursor move and
-// colour change; name_at(i) gives entry i's name, or null past the list.
+// colour change; name_at(i) gives entry i's name, or nothing past the list.
 template <typename NameAt>
 void DrawPaneLines(Terminal& term, uint8_t x, uint8_t y, uint8_t rows, int top, int selected,
                    bool focused, const PaneColours& c, NameAt name_at) {
@@ -52,8 +52,7 @@ void DrawPaneLines(Terminal& term, uint8_t x, uint8_t y, uint8_t rows, int top, 
       TermSetColours(term, c.selected_fg, c.selected_bg);
     else
       TermSetColours(term, c.normal_fg, c.normal_bg);
-    const std::string* name = name_at(i);
-    WriteField(term, name ? std::string_view(*name) : std::string_view(), kPaneWidth);
+    WriteField(term, name_at(i), kPaneWidth);
   }
 }
 
@@ -68,9 +67,9 @@ void DrawGroupPane(DoorContext& door) {
                 state.GroupTop, state.SelectedGroup, focused,
                 {c.GroupSelectedFg, c.GroupSelectedBg, c.GroupNormalFg, c.GroupNormalBg,
                  c.GroupInactiveFg, c.GroupInactiveBg},
-                [&door](int i) -> const std::string* {
+                [&door](int i) {
                   const GroupEntry* group = GroupAt(door, i);
-                  return group ? &group->Name : nullptr;
+                  return group ? group->Name.View() : std::string_view();
                 });
   if (door.StatsShown) EraseStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowGroupDescription(door);
@@ -85,9 +84,9 @@ void DrawAreaPane(DoorContext& door) {
                 state.AreaTop, state.SelectedArea, focused,
                 {c.AreaSelectedFg, c.AreaSelectedBg, c.AreaNormalFg, c.AreaNormalBg,
                  c.AreaInactiveFg, c.AreaInactiveBg},
-                [&door](int i) -> const std::string* {
+                [&door](int i) {
                   const AreaEntry* area = VisibleAreaAt(door, i);
-                  return area ? &area->Name : nullptr;
+                  return area ? area->Name.View() : std::string_view();
                 });
   if (door.StatsIndexOpen && focused) DrawStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowAreaDescription(door);

@@ -101,40 +101,33 @@ void WatchIdle(DoorContext& door, bool key_seen) {
 // release or carrier test in between, and no waiting.
 void HandleExtendedKey(DoorContext& door) {
   uint8_t scan_code = PollKey(door);
-  if (door.term.OutputMode == kOutputLocalOnly) door.decoder.LocalKeySeen = true;
+  if (door.term.OutputMode == kOutputLocalOnly) door.sysop.LocalKeySeen = true;
   Apply(door, DecodeExtendedKey(scan_code));
 }
 
 void KeyPass(DoorContext& door) {
   Terminal& term = door.term;
   DecoderState& decoder = door.decoder;
-  // A byte the decoder gives back has arrived already: the pass that takes it instead
-  // of polling must not wait for the next one. A key under way waits a short pause.
-  const bool replay = ReplayPending(decoder);
+  // Bytes the decoder holds that can act without another have arrived already: the
+  // pass that takes them neither polls nor waits. A key under way waits a short pause.
+  const bool wants_byte = KeyWantsByte(decoder);
   ReleaseTimeSlice(term,
-                   replay ? 0
-                          : std::min(IdleWaitLimit(door),
-                                     KeyPauseLeft(decoder, door.platform.BiosTimerMs())),
-                   replay);
+                   wants_byte ? std::min(IdleWaitLimit(door),
+                                         KeyPauseLeft(decoder, door.platform.BiosTimerMs()))
+                              : 0,
+                   !wants_byte);
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
     door.call.Ending = CallEnding::CarrierLost;
     CarrierLossStop(term);
   }
-  KeyOutcome outcome;
-  if (replay) {
-    outcome = DecodeReplayedKey(decoder, door.selection.Focus);
-  } else {
-    const uint8_t key = PollKey(door);
+  uint8_t key = kNoKey;
+  if (wants_byte) {
+    key = PollKey(door);
     WatchIdle(door, key != kNoKey);
-    if (key == kNoKey) {
-      // Nothing more came for the key under way: its bytes act as the classic rules
-      // read them, from the next pass on.
-      EndKeyAfterPause(decoder, door.platform.BiosTimerMs());
-      return;
-    }
-    decoder.LastByteMs = door.platform.BiosTimerMs();
-    outcome = DecodeKey(decoder, door.selection.Focus, key);
+    if (decoder.Escape == EscapeState::HandedBack) return;  // the idle limit
   }
+  const KeyOutcome outcome =
+      DecodeKeyPass(decoder, door.selection.Focus, key, door.platform.BiosTimerMs());
   if (outcome.held_line_down)
     PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));
   if (outcome.effect == KeyEffect::ReadExtended)
@@ -151,7 +144,7 @@ uint8_t PollKey(DoorContext& door) {
   if (term.OutputMode != kOutputLocalOnly && FossilDataReady(term)) key = FossilReceiveChar(term);
   if (door.platform.KeyboardKeyWaiting()) {
     key = door.platform.KeyboardReadKey();
-    door.decoder.LocalKeySeen = true;
+    door.sysop.LocalKeySeen = true;
   }
   return key;
 }

@@ -103,8 +103,8 @@ void DrawStatsLine(DoorContext& door) {
   }
   std::string text =
       ExpandStatsTemplate(door.settings.StatsTemplate, stats,
-                          group ? std::string_view(group->Name) : std::string_view(),
-                          area ? std::string_view(area->Name) : std::string_view());
+                          group ? group->Name.View() : std::string_view(),
+                          area ? area->Name.View() : std::string_view());
   TermGotoXY(door.term, door.settings.StatsX, door.settings.StatsY);
   TermSetColours(door.term, door.colours.StatsFg, door.colours.StatsBg);
   WriteField(door.term, text, door.settings.StatsWidth);

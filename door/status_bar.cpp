@@ -211,9 +211,9 @@ std::string FlagText(uint8_t flags) {
 
 void HandleSysopKey(DoorContext& door, uint8_t scan_code) {
   // Without a remote side every key is the sysop's own.
-  door.decoder.LocalKeySeen =
-      door.decoder.LocalKeySeen || door.term.OutputMode == kOutputLocalOnly;
-  if (!door.decoder.LocalKeySeen) return;
+  door.sysop.LocalKeySeen =
+      door.sysop.LocalKeySeen || door.term.OutputMode == kOutputLocalOnly;
+  if (!door.sysop.LocalKeySeen) return;
   void (*draw)(DoorContext&) = nullptr;
   switch (scan_code) {
     case kScanF1:

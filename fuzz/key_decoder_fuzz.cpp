@@ -1,13 +1,14 @@
-// Key bytes of any kind through the decoder as the selection loop feeds it (given-back
-// bytes before the next byte, a NUL taking the next byte as its scan code, the focus
-// following the focus moves), beside a reference written apart from it: the classic
-// rules step by step, the keys of today's terminals as a list of whole byte strings,
-// Alt as a second ESC that "[" or "O" follows, and the pause. A byte 255, which the
-// loop never decodes (it means no key), stands for the pause passing with nothing
-// sent; the input ends with one. Both give the same moves, hand-backs and sysop keys in
-// the same order up to the first hand-back, where the loop ends; meanwhile the decoder
-// holds no more bytes than its bound, only bytes that may continue a key, and waits the
-// pause and no longer.
+// Key bytes of any kind through the decoder as the selection loop feeds it (a pass
+// that wants a byte takes the next, any other acts on what the decoder holds, a NUL
+// takes the next byte as its scan code, the focus follows the focus moves), beside a
+// reference written apart from it: the classic rules step by step, the keys of today's
+// terminals as a list of whole byte strings, Alt as a second ESC that "[" or "O", or an
+// ESC and "[" or "O", follows, and the pause. A byte 255, which the loop never decodes
+// (it means no key), stands for the pause passing with nothing sent; the input ends
+// with one. Both give the same moves, hand-backs and sysop keys in the same order up to
+// the first hand-back, where the loop ends; meanwhile the decoder holds no more bytes
+// than its bound, only bytes that may continue a key, and waits the pause and no
+// longer.
 #include <map>
 #include <optional>
 #include <set>
@@ -81,6 +82,13 @@ KeyList BuildKeys() {
       {'A', Move::LineUp}, {'B', Move::LineDown}, {'C', Move::FocusAreaPane},
       {'D', Move::FocusGroupPane}, {'H', Move::Home}, {'F', Move::End},
       {'P', std::nullopt}, {'Q', std::nullopt}, {'R', std::nullopt}, {'S', std::nullopt}};
+  // The application keypad's 0 to 9 as the keypad's digits, but its 7 is rxvt's End.
+  const std::pair<char, std::optional<Move>> keypad[] = {
+      {'p', std::nullopt},        {'q', Move::End},   {'r', Move::LineDown},
+      {'s', Move::PageDown},      {'t', Move::FocusGroupPane}, {'u', std::nullopt},
+      {'v', Move::FocusAreaPane}, {'w', Move::End},   {'x', Move::LineUp},
+      {'y', Move::PageUp}};
+  for (const auto& [letter, move] : keypad) keys[std::string("O") + letter] = move;
   for (const auto& [letter, move] : letters) {
     keys[std::string("O") + letter] = move;
     for (const std::string& m : modifiers) {
@@ -240,8 +248,10 @@ struct Reference {
         // No such key: the bytes are the classic rules', to the end of the sequence.
       }
       if (k == kEscape && escape == EscapeState::Armed) {
-        // ESC before "[" or "O" is Alt held with a key; otherwise Esc Esc.
-        if (in[at + 1] == '[' || in[at + 1] == 'O') {
+        // ESC before "[" or "O", or before an ESC and "[" or "O", is Alt held with a
+        // key; otherwise Esc Esc.
+        const auto begins_key = [&](size_t i) { return in[i] == '[' || in[i] == 'O'; };
+        if (begins_key(at + 1) || (in[at + 1] == kEscape && begins_key(at + 2))) {
           ++at;
           continue;
         }
@@ -265,7 +275,8 @@ struct LoopSide {
   DecoderState d;
   uint32_t now_ms = 0;
 
-  void Take(KeyOutcome outcome) {
+  void Pass(uint8_t key) {
+    KeyOutcome outcome = DecodeKeyPass(d, out.focus, key, now_ms);
     if (outcome.held_line_down) out.Add(KeyEffect::Action, Move::LineDown);
     if (outcome.effect == KeyEffect::ReadExtended) {
       const uint8_t scan = in[at] != kPause ? in[at++] : kNoKey;
@@ -275,40 +286,45 @@ struct LoopSide {
     if (outcome.effect != KeyEffect::None) out.Add(outcome.effect, outcome.action, outcome.scan_code);
   }
 
-  void GivenBack() {
-    while (!out.ended && ReplayPending(d)) Take(DecodeReplayedKey(d, out.focus));
-  }
-
-  void CheckHeld() const {
-    FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.Escape != EscapeState::HandedBack);
-    FUZZ_CHECK(d.HeldCount == 0 || ((d.CsiOpen != d.Ss3Open) && d.Digits == PageDigits::None &&
-                                     d.Escape == EscapeState::Idle));
-    FUZZ_CHECK(!d.CsiFresh || d.CsiOpen);
-    FUZZ_CHECK(!d.EscapeHeld || (d.Escape == EscapeState::Armed && d.HeldCount == 0));
-    for (uint8_t i = 0; i < d.HeldCount; ++i)
-      FUZZ_CHECK((d.Held[i] >= '0' && d.Held[i] <= '9') || d.Held[i] == ';' ||
-                 (d.Held[i] == '[' && i == 0 && d.CsiOpen));
+  // Between bytes: what the decoder holds is the start of a key after the ESC the
+  // classic rules saw last (its introducer, or a second ESC and at most one more), and
+  // nothing else waits meanwhile.
+  void CheckPending() const {
+    FUZZ_CHECK(d.PendingCount <= kMaxPendingKeyBytes && d.Escape != EscapeState::HandedBack);
+    if (d.PendingCount == 0) return;
+    FUZZ_CHECK(d.Escape == EscapeState::Armed && !d.CsiOpen && d.Digits == PageDigits::None);
+    const uint8_t front = d.Pending[0];
+    FUZZ_CHECK(front == '[' || front == 'O' || front == kEscape);
+    if (front == kEscape) FUZZ_CHECK(d.PendingCount == 1 || (d.PendingCount == 2 && d.Pending[1] == kEscape));
+    for (uint8_t i = 1; i < d.PendingCount && front != kEscape; ++i)
+      FUZZ_CHECK((d.Pending[i] >= '0' && d.Pending[i] <= '9') || d.Pending[i] == ';' ||
+                 (d.Pending[i] == '[' && i == 1 && front == '['));
   }
 
   void Run() {
-    while (at < in.size() && !out.ended) {
-      const uint8_t k = in[at++];
-      if (k == kPause) {
-        const bool under_way = KeyUnderWay(d);
-        FUZZ_CHECK(!EndKeyAfterPause(d, d.LastByteMs + kKeyPauseMs - 1));
-        now_ms = d.LastByteMs + kKeyPauseMs;
-        FUZZ_CHECK(EndKeyAfterPause(d, now_ms) == under_way);
-        GivenBack();
-        FUZZ_CHECK(out.ended || !KeyUnderWay(d));
+    while (!out.ended) {
+      if (!KeyWantsByte(d)) {
+        Pass(kNoKey);
         continue;
       }
-      d.LastByteMs = ++now_ms;
-      Take(DecodeKey(d, out.focus, k));
-      GivenBack();
-      if (!out.ended) {
-        FUZZ_CHECK(!ReplayPending(d));
-        CheckHeld();
+      CheckPending();
+      if (at >= in.size()) break;
+      const uint8_t k = in[at++];
+      if (k == kPause) {
+        if (KeyPauseLeft(d, now_ms) != kWaitWithoutLimit) {
+          // One less than the pause: nothing happens.
+          now_ms = d.LastByteMs + kKeyPauseMs - 1;
+          FUZZ_CHECK(KeyPauseLeft(d, now_ms) == 1);
+          const uint8_t pending = d.PendingCount;
+          Pass(kNoKey);
+          FUZZ_CHECK(d.PendingCount == pending && KeyWantsByte(d));
+        }
+        now_ms = d.LastByteMs + kKeyPauseMs;
+        while (!out.ended && KeyPauseLeft(d, now_ms) != kWaitWithoutLimit) Pass(kNoKey);
+        continue;
       }
+      Pass(k);
+      ++now_ms;
     }
   }
 };

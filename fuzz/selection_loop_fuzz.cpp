@@ -37,8 +37,7 @@ void CheckKeyPass(const DoorContext& door) {
   }
   const DecoderState& d = door.decoder;
   FUZZ_CHECK(d.Escape <= EscapeState::Armed && d.Digits <= PageDigits::TwoFive);
-  FUZZ_CHECK(d.HeldCount <= kMaxHeldKeyBytes && d.ReplayNext <= d.ReplayCount);
-  FUZZ_CHECK(d.HeldCount == 0 || !ReplayPending(d));
+  FUZZ_CHECK(d.PendingCount <= kMaxPendingKeyBytes);
 }
 
 // The command of the hand-back names the caller's current place or a group and one of

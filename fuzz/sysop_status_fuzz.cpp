@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                 {&c.DataPhone, 15}, {&c.VoicePhone, 15}, {&c.LastCallTime, 5},
                                 {&c.LastCallDate, 8}, {&c.FirstCallDate, 8}, {&c.BirthDate, 255}})
     *text = input.TakeText(input.Byte() % (capacity + 1));
-  door.decoder.LocalKeySeen = true;
+  door.sysop.LocalKeySeen = true;
   for (int row = 1; row <= 23; ++row) ScreenWrite(platform.screen, std::string(80, static_cast<char>('A' + row)));
   const ScreenModel before = platform.screen;
   const uint8_t mode = door.term.OutputMode;

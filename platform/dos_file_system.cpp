@@ -227,7 +227,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   }
   auto fail = [this, &file, &temporary, &not_done](int error, DosErrorCause cause, std::string reason) {
     if (file != kNoHostFile) host_->Close(file);
-    host_->Remove(temporary);
+    if (!temporary.empty()) host_->Remove(temporary);
     return not_done(error, cause, std::move(reason));
   };
   if (const HostResult kept = host_->TakeOverMode(file, target, existed); kept.Failed()) {

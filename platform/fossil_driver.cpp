@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <deque>
 #include <string>
 
@@ -45,15 +44,6 @@ constexpr uint16_t kTransmitEmpty = 0x4000;
 constexpr uint16_t kAlwaysSet = 0x0008;
 constexpr uint16_t kCarrierDetect = 0x0080;
 constexpr uint16_t kReceiveTimeout = 0x8000;
-
-bool AsksForUtf8(const std::optional<std::string>& value) {
-  if (!value) return false;
-  std::string lower;
-  for (char c : *value) {
-    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return lower == "utf8" || lower == "utf-8";
-}
 
 }  // namespace
 

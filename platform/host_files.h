@@ -87,8 +87,9 @@ class HostFiles {
   // The replacement gets the old file's owner and mode, or a new file's.
   virtual HostResult TakeOverMode(HostFile replacement, const std::string& target,
                                   bool existed) = 0;
-  // Moves from over to, in one step.
-  virtual HostResult Rename(const std::string& from, const std::string& to, bool to_existed) = 0;
+  // Moves from over to, in one step. A host that can fail half-way clears from where
+  // it then holds the only copy of the content, which must stay.
+  virtual HostResult Rename(std::string& from, const std::string& to, bool to_existed) = 0;
   // Makes a rename in the directory last on the disk.
   virtual HostResult SyncDirectory(const std::string& directory) = 0;
   virtual HostResult Remove(const std::string& host_path) = 0;  // a file, never a directory

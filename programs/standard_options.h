@@ -1,5 +1,6 @@
 // --help and --version, as GNU programs answer them: the text on standard output and
-// exit status 0. Shared by the four programs' main.
+// exit status 0. Shared by the four programs' main. On Windows /? asks for the help as
+// well, and the help is the Windows one.
 #pragma once
 
 #include <unistd.h>
@@ -16,12 +17,23 @@ namespace vanto {
 
 enum class StandardOption { None, Help, Version };
 
+#ifdef _WIN32
+inline constexpr bool kWindowsHost = true;
+#else
+inline constexpr bool kWindowsHost = false;
+#endif
+
+// The text for the host the program was built for.
+inline std::string_view ForHost(std::string_view posix_text, std::string_view windows_text) {
+  return kWindowsHost ? windows_text : posix_text;
+}
+
 // The option when it is the one argument; a program that takes other arguments or none
 // keeps what it does with every other command line.
 inline StandardOption SoleStandardOption(int argc, char** argv) {
   if (argc != 2 || argv[1] == nullptr) return StandardOption::None;
   const std::string_view argument = argv[1];
-  if (argument == "--help") return StandardOption::Help;
+  if (argument == "--help" || (kWindowsHost && argument == "/?")) return StandardOption::Help;
   if (argument == "--version") return StandardOption::Version;
   return StandardOption::None;
 }

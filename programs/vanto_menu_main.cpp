@@ -37,10 +37,35 @@ void WriteLine(int fd, std::string_view line) {
   }
 }
 
+constexpr std::string_view kWindowsUsage =
+    "usage: vanto-menu [options] <node>[-<node>]...\n"
+    "Writes VANTO-<node>.MNU, the node menu through which the door hands the caller\n"
+    "back, into RA's menu directory (from CONFIG.RA in the directory that RA names,\n"
+    "RA=C:\\RA), for every node and range of nodes given. A menu that exists is left as\n"
+    "it is: kept when the door can hand back through it, else named as a problem.\n"
+    "  --back <menu>  the menu its self-running goto leads to until the door first\n"
+    "                 rewrites it (default MAIN)\n"
+    "  --force        replace node menus that exist\n"
+    "  --lower-case   name them vanto-<node>.mnu\n"
+    "  --check        write nothing: report whether each node menu, the file and\n"
+    "                 message menus named in VANTO.CFG, the door's own files and the\n"
+    "                 node directory's (run it there) are ready for the door\n"
+    "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
+    "                 directory of vanto-menu.exe)\n"
+    "  --help, /?     this text\n"
+    "  --version      the program's version\n"
+    "Exit status: 0 done (menus written or kept), 1 a menu left as it was that the\n"
+    "door cannot use, a check that failed or a file error, 2 a command line that is\n"
+    "not one of the above.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // Windows' own way to ask for the help.
+  if (vanto::kWindowsHost) {
+    std::replace(arguments.begin(), arguments.end(), std::string("/?"), std::string("--help"));
+  }
   vanto::ParsedMenuCommand parsed = vanto::ParseMenuCommand(arguments);
   if (!parsed.command) {
     WriteLine(STDERR_FILENO, "vanto-menu: " + parsed.error);
@@ -48,7 +73,7 @@ int main(int argc, char** argv) {
     return vanto::kMenuExitUsage;
   }
   if (parsed.command->help) {
-    std::string_view usage = vanto::kMenuUsage;
+    std::string_view usage = vanto::ForHost(vanto::kMenuUsage, kWindowsUsage);
     usage.remove_suffix(1);
     WriteLine(STDOUT_FILENO, usage);
     return vanto::kMenuExitDone;

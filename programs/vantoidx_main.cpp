@@ -27,12 +27,26 @@ constexpr std::string_view kUsage =
     "3 path not found or drive not mapped, 5 access denied, 100 read error, 101 write\n"
     "error); 128+n ended by signal n.\n";
 
+constexpr std::string_view kWindowsUsage =
+    "usage: vantoidx\n"
+    "Totals RA's file database into VANTO.IDX beside vantoidx.exe, for the door's\n"
+    "statistics line: the files and bytes of every file area, from the header files\n"
+    "HDR\\FDB<n>.HDR in the file base that CONFIG.RA names, in the directory that RA\n"
+    "names (RA=C:\\RA). It takes no arguments; run it whenever the file base changes.\n"
+    "Environment: RA, VANTO_DRIVE_<X> (see man\\vantoidx.txt).\n"
+    "  --help, /?  this text\n"
+    "  --version   the program's version\n"
+    "Exit status: 0 indexed (the totals on standard error); 1 RA not set; for a file\n"
+    "that is missing or cannot be read or written, its DOS error number (2 not found,\n"
+    "3 path not found or drive not mapped, 5 access denied, 100 read error, 101 write\n"
+    "error); 130 ended by Ctrl-C, 143 by Ctrl-Break.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Any other arguments are not read, as ever.
   if (std::optional<int> answered =
-          vanto::AnswerStandardOption(argc, argv, "vantoidx", kUsage)) {
+          vanto::AnswerStandardOption(argc, argv, "vantoidx", vanto::ForHost(kUsage, kWindowsUsage))) {
     return *answered;
   }
   const std::string program = vanto::ProgramPath(argv[0] != nullptr ? argv[0] : "");

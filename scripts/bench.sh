@@ -14,7 +14,8 @@
 # blocked processes. The start part: one door to its first byte, and 250 doors started at
 # once until every caller has its full selection screen, beside one door alone. The
 # memory part: one door's resident size, and 250 waiting doors' PSS and private dirty
-# memory a door, beside 250 minimal programs. A quick run waits 1 s with 3 doors, 1 of
+# memory a door, beside 250 minimal programs; a door with its local console in 80 × 25
+# and 200 × 50 windows; and waiting doors' memory at 10, 255 and 2048 areas. A quick run waits 1 s with 3 doors, 1 of
 # each kind, and uses 10 doors where a full run uses 250. docs/benchmarks.md says what
 # each row measures.
 # VANTO_BUILD_ROOT holds the build directory bench (default build); VANTO_JOBS sets the

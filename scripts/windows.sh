@@ -1,14 +1,19 @@
 #!/bin/sh
-# Cross-builds vanto, vantoidx and vanto-menu for 32-bit and 64-bit Windows with
-# Debian's mingw-w64 (Release, linked statically: only Windows' own DLLs), and makes
-# build/windows/vanto-<version>-win32.zip and -win64.zip: the programs, the examples,
-# LICENSE, the Windows README and the man pages as text, with CRLF line ends. The last
-# two lines printed are the two zips' paths, the 32-bit one first.
+# Cross-builds vanto, vantoidx, vanto-menu and the demo BBS writer for 32-bit and 64-bit
+# Windows with Debian's mingw-w64 (Release, stripped, linked statically: only Windows'
+# own DLLs), and makes build/windows/vanto-<version>-win32.zip and -win64.zip: the
+# programs, VANTO.BAT, the examples, sample DOOR32.SYS files, LICENSE, the Windows
+# README and the Windows man pages as text, with CRLF line ends, all at the top of the
+# zip. The last two lines printed are the two zips' paths, the 32-bit one first.
 #   --test   also builds the unit tests and runs them under wine (ctest), both builds,
 #            in a wine prefix of its own (build/windows/wineprefix).
-# As root the script installs what it needs with apt-get; otherwise it prints the
-# command to run. VANTO_JOBS: the parallel jobs (default every core); VANTO_BUILD_ROOT
-# moves build/ elsewhere, as for the other scripts.
+# What it installs, as root, with apt-get when missing: cmake, ninja-build,
+# g++-mingw-w64-i686-posix, g++-mingw-w64-x86-64-posix, zip, groff-base and
+# bsdextrautils (col); with --test also googletest, wine, wine64 and wine32:i386, for
+# which it adds the i386 architecture to dpkg, a lasting change to the system: outside
+# CI (CI=true) it asks first, or takes VANTO_ADD_I386=yes. Not as root it prints the
+# command to run instead. VANTO_JOBS: the parallel jobs (default every core);
+# VANTO_BUILD_ROOT moves build/ elsewhere, as for the other scripts.
 set -eu
 cd "$(dirname "$0")/.."
 with_tests=OFF
@@ -22,14 +27,8 @@ packages="cmake ninja-build g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix 
 if [ "$with_tests" = ON ]; then
   packages="$packages googletest wine wine64 wine32:i386"
   # 32-bit programs run under wine32, a package of the i386 architecture.
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    if [ "$(id -u)" = 0 ]; then
-      dpkg --add-architecture i386
-    else
-      echo "Missing the i386 architecture. Run:  sudo dpkg --add-architecture i386" >&2
-      exit 1
-    fi
-  fi
+  . scripts/i386_architecture.sh
+  ensure_i386 windows
 fi
 sh scripts/ensure_packages.sh $packages
 
@@ -53,7 +52,7 @@ build() {  # arch, build directory
     echo "windows: the $1 build failed (the log: $log)" >&2
     exit 1
   fi
-  for program in vanto vantoidx vanto-menu; do
+  for program in vanto vantoidx vanto-menu make_demo_bbs; do
     dlls=$("$1-w64-mingw32-objdump" -p "$2/$program.exe" | sed -n 's/^\s*DLL Name: //p')
     if echo "$dlls" | grep -qiE 'libstdc|libgcc|libwinpthread'; then
       echo "windows: $program.exe for $1 needs DLLs of its own: $dlls" >&2
@@ -65,19 +64,28 @@ build() {  # arch, build directory
 package() {  # build directory, zip name
   stage=$out/stage/$2
   rm -rf "$stage" "$out/$2.zip"
-  mkdir -p "$stage/examples" "$stage/man"
-  cp "$1/vanto.exe" "$1/vantoidx.exe" "$1/vanto-menu.exe" "$stage/"
+  mkdir -p "$stage/examples" "$stage/samples" "$stage/man"
+  cp "$1/vanto.exe" "$1/vantoidx.exe" "$1/vanto-menu.exe" "$1/make_demo_bbs.exe" "$stage/"
   cp -R examples/. "$stage/examples/"
   rm -f "$stage/examples/.gitattributes"
+  cp packaging/windows/samples/*.SYS "$stage/samples/"
+  crlf packaging/windows/VANTO.BAT "$stage/VANTO.BAT"
   crlf LICENSE "$stage/LICENSE.txt"
   crlf packaging/windows/README.txt "$stage/README.txt"
+  # The Windows form of each page: register W set, as the pages read it.
   for page in vanto vantoidx vanto-menu; do
     sed "s/@PROJECT_VERSION@/$version/g" "man/$page.1" |
-      groff -man -Tascii -P-c 2>>"$log" | col -bx >"$stage/man/$page.txt.lf"
+      groff -man -rW1 -Tascii -P-c 2>>"$log" | col -bx >"$stage/man/$page.txt.lf"
     crlf "$stage/man/$page.txt.lf" "$stage/man/$page.txt"
     rm "$stage/man/$page.txt.lf"
   done
-  (cd "$out/stage" && zip -q -X -r "$out/$2.zip" "$2")
+  # The Windows pages speak of Windows alone.
+  if grep -n -w -i -E '/srv|/dev|pty|stdio|vanto-console|symlinks?' "$stage/man/"*.txt >&2; then
+    echo "windows: the Windows man pages above still speak of Linux" >&2
+    exit 1
+  fi
+  # The files at the top of the zip: unzipped into the door directory, they are in it.
+  (cd "$stage" && zip -q -X -r "$out/$2.zip" .)
 }
 
 run_tests() {  # build directory

@@ -1,17 +1,12 @@
 # Sourced by the scripts that run Windows programs under wine: as root it installs wine
-# for 32-bit and 64-bit programs (the i386 architecture added first), makes a fresh
+# for 32-bit and 64-bit programs (wine, wine32:i386, wine64; the i386 architecture added
+# to dpkg first, which scripts/i386_architecture.sh asks for outside CI), makes a fresh
 # prefix under $VANTO_BUILD_ROOT/windows (default build), and starts a wineserver in
 # the background that wine_stop ends (register it: trap wine_stop EXIT). Exports
 # WINEPREFIX and WINEDEBUG; WINE32 and WINE64 name the loaders for each kind of program.
 # Needs no display.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  if [ "$(id -u)" = 0 ]; then
-    dpkg --add-architecture i386
-  else
-    echo "wine_setup: 32-bit wine needs the i386 architecture. Run:  sudo dpkg --add-architecture i386" >&2
-    exit 1
-  fi
-fi
+. scripts/i386_architecture.sh
+ensure_i386 wine_setup
 sh scripts/ensure_packages.sh wine wine32:i386 wine64
 windows_build=$(mkdir -p "${VANTO_BUILD_ROOT:-build}/windows" && cd "${VANTO_BUILD_ROOT:-build}/windows" && pwd) ||
   { echo "wine_setup: no build directory for the wine prefix" >&2; exit 1; }

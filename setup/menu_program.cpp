@@ -208,8 +208,7 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
                              const MenuOutput& output) {
   const std::string named = "menu directory (CONFIG.RA): " + Named(platform, menus.text) + ": ";
   if (IsRelativeDirectory(menus.text)) {
-    std::string from_here = platform.DosGetCurrentDirectory();
-    if (from_here.empty() || from_here.back() != '/') from_here += '/';
+    const std::string from_here = WithHostSeparator(platform.DosGetCurrentDirectory());
     output.out(named + "relative: the door takes it from the node directory it starts in, so "
                "run vanto-menu there; from here it is " + from_here +
                platform.DosTrueName(menus.path));

@@ -1,6 +1,7 @@
 #include "terminal/dos_file.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/program_exit.h"
 #include "terminal/terminal.h"
@@ -101,8 +102,15 @@ std::string FullHostPath(Platform& platform, const std::string& path) {
   if (host.starts_with("./")) host.erase(0, 2);
   std::string directory = platform.DosGetCurrentDirectory();
   if (directory.empty()) return host;
-  if (directory.back() != '/') directory += '/';
+  directory = WithHostSeparator(std::move(directory));
   return host.empty() || host == "." ? directory : directory + host;
+}
+
+std::string WithHostSeparator(std::string directory) {
+  const bool windows_path = directory.find('\\') != std::string::npos && directory.find('/') == std::string::npos;
+  const char separator = windows_path ? '\\' : '/';
+  if (directory.empty() || directory.back() != separator) directory += separator;
+  return directory;
 }
 
 std::string LookedForLine(Platform& platform, std::string_view program, const std::string& path) {

@@ -61,6 +61,9 @@ std::string LookedForLine(Platform& platform, std::string_view program, const st
 // The host path a DOS path leads to, from the root, for messages read far from the
 // current directory.
 std::string FullHostPath(Platform& platform, const std::string& path);
+// A host directory ready for a name to follow, in the host's own separator: "\" for a
+// path written with "\" alone (Windows'), else "/".
+std::string WithHostSeparator(std::string directory);
 
 // The fatal file error's one-line report: "■ Error - File error 5 on VANTO.IDX".
 std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path);

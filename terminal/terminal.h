@@ -59,8 +59,9 @@ void TermRingCaller(Terminal& term);
 // An ANSI backdrop with animation runs to a few MB; no real one comes near this, so a
 // device or a pipe in its place is cut here instead of streaming to the caller for ever.
 inline constexpr uint32_t kAnsiFileLimit = 8 * 1024 * 1024;
-// Copies a file to CON and through the same ANSI driver into the caller's frame, at most
-// limit bytes of it; past that, standard error says it was cut. A file that cannot be opened is skipped. Fatal-error reports
+// Copies a file to CON and through the same ANSI driver into the caller's frame, up to
+// its first Ctrl-Z (1Ah) and at most limit bytes of it; past that, standard error says
+// it was cut. A file that cannot be opened is skipped. Fatal-error reports
 // use the door's prefix.
 void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit = kAnsiFileLimit);
 
@@ -84,8 +85,10 @@ bool FossilDataReady(Terminal& term);
 // pass sends the latest. With keys_first, a key waiting holds the frame back, so that
 // every key already there is acted on first.
 void PresentFrame(Terminal& term, bool keys_first);
-// The end of the call: the frame's diff whatever the line still carries, the
-// terminal's own defaults (SGR 0) after it, all handed to the driver (bounded in time).
+// The end of the call, after what the line still carries: the terminal reset to its own
+// defaults (SGR 0), then cleared and homed, so that it is left cleared in its own
+// colours, and its cursor shown unless the frame hides it; the frame's cells are not
+// drawn. All handed to the driver, bounded in time.
 void PresentLastFrame(Terminal& term);
 // Everything queued handed to the driver while the carrier holds, for at most
 // kLastBytesLimitMs.

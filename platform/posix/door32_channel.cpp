@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/door32_sys.h"
@@ -14,9 +15,13 @@ namespace vanto {
 
 namespace {
 
+// getcwd sizes its own buffer rather than a PATH_MAX array on the stack.
 std::string CurrentDirectory() {
-  char buffer[PATH_MAX];
-  return ::getcwd(buffer, sizeof buffer) != nullptr ? std::string(buffer) : std::string("unknown");
+  char* current = ::getcwd(nullptr, 0);
+  if (current == nullptr) return "unknown";
+  std::string directory = current;
+  std::free(current);
+  return directory;
 }
 
 // The file's first bytes; nothing, with the host's cause, when it cannot be read. A

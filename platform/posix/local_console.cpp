@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #define NCURSES_WIDECHAR 1
@@ -56,6 +60,42 @@ std::string Capability(const char* name) {
 void ChooseUtf8Locale() {
   if (std::setlocale(LC_CTYPE, "") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
   std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+// The part of the terminal the console draws on: the 80 x 25 of the screen model, or
+// less where the window is smaller. ncurses keeps three screens of this size, so a
+// larger window costs nothing more. 0 x 0 when the window's size is not known.
+std::pair<int, int> DrawnSize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return {0, 0};
+  return {std::min<int>(size.ws_row, kScreenRows), std::min<int>(size.ws_col, kScreenColumns)};
+}
+
+// newterm with LINES and COLUMNS set to the drawn size, which ncurses takes before the
+// window's own; the environment is put back as it was at once.
+SCREEN* NewTermOfDrawnSize() {
+  const auto [drawn_rows, drawn_columns] = DrawnSize();
+  if (drawn_rows == 0) return newterm(nullptr, stdout, stdin);
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const std::optional<std::string> saved_lines = saved("LINES");
+  const std::optional<std::string> saved_columns = saved("COLUMNS");
+  setenv("LINES", std::to_string(drawn_rows).c_str(), 1);
+  setenv("COLUMNS", std::to_string(drawn_columns).c_str(), 1);
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  restore("LINES", saved_lines);
+  restore("COLUMNS", saved_columns);
+  return screen;
 }
 
 }  // namespace
@@ -136,7 +176,7 @@ LocalConsole::~LocalConsole() {
 bool LocalConsole::StartDrawing() {
   ChooseUtf8Locale();
   auto curses = std::make_unique<Curses>();
-  curses->screen = newterm(nullptr, stdout, stdin);
+  curses->screen = NewTermOfDrawnSize();
   if (curses->screen == nullptr) {
     drawing_failed_ = true;  // no usable terminal description: stay undrawn
     return false;
@@ -247,9 +287,8 @@ void LocalConsole::SetHeadless() {
 
 void LocalConsole::Redraw() {
   if (!curses_ || closed_) return;
-  winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  if (const auto [drawn_rows, drawn_columns] = DrawnSize(); drawn_rows > 0)
+    resize_term(drawn_rows, drawn_columns);
   full_redraw_ = true;
   Flush();
 }

@@ -5,6 +5,8 @@
 // writes, at most every kDrawInterval. Messages also go to the message descriptor: at
 // once, unless it is the very terminal drawn on, where they wait for the console to close.
 // A mirror, when one is set, is shown the picture at the same moments, drawn or not.
+// ncurses is told the terminal is 80 x 25 (less when the window is smaller), the part
+// drawn on, so its screens do not grow with the sysop's window.
 #pragma once
 
 #include <chrono>

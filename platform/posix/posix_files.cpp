@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <string>
 
 #include "platform/host_files.h"
 
@@ -140,13 +140,26 @@ bool WriteAll(int fd, const uint8_t* data, size_t count) {
 
 // The process's file-creation mask, read without changing it (umask() would, for a
 // moment, for every thread).
+// The file is read with open and read: a stream for it would link in the whole stream
+// and locale library, which every waiting door would then carry.
 mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("Umask:", 0) == 0) {
-      return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
+  const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 022;
+  std::string status;
+  char chunk[512];
+  for (;;) {
+    const ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    status.append(chunk, static_cast<size_t>(n));
+  }
+  close(fd);
+  for (size_t line = 0; line < status.size();) {
+    if (status.compare(line, 6, "Umask:") == 0)
+      return static_cast<mode_t>(std::strtoul(status.c_str() + line + 6, nullptr, 8) & 0777);
+    const size_t end = status.find('\n', line);
+    if (end == std::string::npos) break;
+    line = end + 1;
   }
   return 022;
 }
@@ -223,9 +236,12 @@ class PosixFiles final : public HostFiles {
 
   std::string FromRoot(const std::string& host_path) const override {
     if (host_path.empty() || host_path.front() == '/') return host_path;
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return host_path;
-    std::string absolute = buffer;
+    // getcwd sizes its own buffer: a PATH_MAX array would be 4 KB of stack on every
+    // failed call, an optional file that is absent among them.
+    char* current = getcwd(nullptr, 0);
+    if (current == nullptr) return host_path;
+    std::string absolute = current;
+    std::free(current);
     if (host_path == ".") return absolute;
     if (absolute.back() != '/') absolute += '/';
     return absolute + host_path;
@@ -371,7 +387,7 @@ class PosixFiles final : public HostFiles {
     return fchmod(Descriptor(replacement), mode) == 0 ? Worked() : FailedWith(errno);
   }
 
-  HostResult Rename(const std::string& from, const std::string& to, bool) override {
+  HostResult Rename(std::string& from, const std::string& to, bool) override {
     if (rename(from.c_str(), to.c_str()) == 0) return Worked();
     const int host_error = errno;
     return {ErrnoRenameError(host_error), DosErrorCause::Other, HostErrorText(host_error)};

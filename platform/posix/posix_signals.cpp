@@ -31,13 +31,29 @@ struct HandlerState {
   std::atomic<size_t> reset_length{0};
   std::atomic<void (*)(void*)> fatal_hook{nullptr};
   std::atomic<void*> fatal_context{nullptr};
-  std::array<struct sigaction, NSIG> previous{};
+  // The dispositions the watch replaced, one for each signal it handles (in the order
+  // of kRecorded, then kFatal), not one for every signal there is.
+  std::array<struct sigaction, kRecorded.size() + kFatal.size()> previous{};
   struct sigaction previous_pipe {};
   bool installed = false;
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
 HandlerState g_handler_state;
+
+// Where a handled signal's previous disposition is kept.
+struct sigaction& Previous(int signal_number) {
+  size_t slot = 0;
+  for (int recorded : kRecorded) {
+    if (recorded == signal_number) return g_handler_state.previous[slot];
+    ++slot;
+  }
+  for (int fatal : kFatal) {
+    if (fatal == signal_number) return g_handler_state.previous[slot];
+    ++slot;
+  }
+  return g_handler_state.previous.back();  // not reached: only handled signals ask
+}
 
 void Wake() {
   int saved = errno;
@@ -71,7 +87,7 @@ void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   }
   for (size_t i = 0; i < state.restore_fd.size(); ++i)
     if (state.restore_fd[i] >= 0) tcsetattr(state.restore_fd[i], TCSANOW, &state.restore_modes[i]);
-  sigaction(signal_number, &state.previous[static_cast<size_t>(signal_number)], nullptr);
+  sigaction(signal_number, &Previous(signal_number), nullptr);
   if (info == nullptr || info->si_code <= 0) raise(signal_number);
 }
 
@@ -104,14 +120,14 @@ SignalWatch::SignalWatch() {
   // nanosleep end early whatever the flag, and the wake pipe ends a poll in any case.
   recorded.sa_flags = SA_RESTART;
   for (int signal_number : kRecorded)
-    sigaction(signal_number, &recorded, &state.previous[static_cast<size_t>(signal_number)]);
+    sigaction(signal_number, &recorded, &Previous(signal_number));
 
   struct sigaction fatal {};
   fatal.sa_sigaction = OnFatalSignal;
   sigemptyset(&fatal.sa_mask);
   fatal.sa_flags = SA_SIGINFO;
   for (int signal_number : kFatal)
-    sigaction(signal_number, &fatal, &state.previous[static_cast<size_t>(signal_number)]);
+    sigaction(signal_number, &fatal, &Previous(signal_number));
   state.installed = true;
   owner_ = true;
 }
@@ -120,9 +136,9 @@ SignalWatch::~SignalWatch() {
   if (!owner_) return;
   HandlerState& state = g_handler_state;
   for (int signal_number : kFatal)
-    sigaction(signal_number, &state.previous[static_cast<size_t>(signal_number)], nullptr);
+    sigaction(signal_number, &Previous(signal_number), nullptr);
   for (int signal_number : kRecorded)
-    sigaction(signal_number, &state.previous[static_cast<size_t>(signal_number)], nullptr);
+    sigaction(signal_number, &Previous(signal_number), nullptr);
   sigaction(SIGPIPE, &state.previous_pipe, nullptr);
   int read_end = state.wake_read;
   int write_end = state.wake_write;

@@ -27,6 +27,13 @@ std::string KeyBytes(const KEY_EVENT_RECORD& key) {
   for (const auto& [virtual_key, scan_code] : kExtendedKeys) {
     if (key.wVirtualKeyCode == virtual_key) return std::string{'\0', static_cast<char>(scan_code)};
   }
+  // Esc goes by its key, not its character: wine's console on a terminal gives it none.
+  // Alt+Esc is what that console makes of a terminal's ESC ESC (Windows itself keeps
+  // Alt+Esc for switching windows), so it is the two ESCs that Alt stands for.
+  if (key.wVirtualKeyCode == VK_ESCAPE) {
+    const bool alt = (key.dwControlKeyState & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0;
+    return alt ? std::string("\x1B\x1B") : std::string("\x1B");
+  }
   const wchar_t character = key.uChar.UnicodeChar;
   if (character == 0) return {};
   const std::optional<uint8_t> byte = UnicodeToCp437(static_cast<char32_t>(character));

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/cp437.h"
+#include "platform/win32/host_error_text.h"
 
 namespace vanto {
 namespace {
@@ -48,7 +49,10 @@ void DrawRow(HANDLE buffer, const ScreenModel& screen, int row, int first, int l
 
 }  // namespace
 
-void WriteStandardText(DWORD which, std::string_view utf8) {
+void WriteStandardText(DWORD which, std::string_view lines) {
+  // A file or pipe that gets the messages reads as Windows text.
+  const std::string text = WithWindowsLineEnds(lines);
+  const std::string_view utf8 = text;
   const HANDLE handle = GetStdHandle(which);
   if (handle == INVALID_HANDLE_VALUE || handle == nullptr) return;
   DWORD mode = 0;

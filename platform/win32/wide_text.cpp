@@ -1,6 +1,7 @@
 #include "platform/win32/wide_text.h"
 
 #include "platform/cp437.h"
+#include "platform/win32/host_error_text.h"
 
 namespace vanto {
 namespace {
@@ -52,6 +53,8 @@ std::string WideToUtf8(std::wstring_view text) {
 }
 
 std::string SystemErrorText(DWORD error) {
+  // Winsock's numbers in the same words on every Windows, wine's included.
+  if (std::string winsock = WinsockErrorText(error); !winsock.empty()) return winsock;
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

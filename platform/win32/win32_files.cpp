@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <string>
+#include <utility>
 
-#include "platform/host_files.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_files.h"
 
 namespace vanto {
 namespace {
@@ -92,6 +94,19 @@ HostResult FailedOnHost(int error, DWORD host_error, const std::string& host_pat
 
 bool IsDisk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
 
+bool HostFileExists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A name beside the target that no file has: where ReplaceFileW keeps the old file.
+std::wstring UnusedBackupName(const std::wstring& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring name = temporary + L"-" + std::to_wstring(attempt) + L".old";
+    if (!HostFileExists(name)) return name;
+  }
+  return temporary + L".old";
+}
+
 // Writes all of data; false with the error on any failure.
 bool WriteAll(HANDLE handle, const uint8_t* data, size_t count, DWORD& error) {
   size_t done = 0;
@@ -113,6 +128,8 @@ bool WriteAll(HANDLE handle, const uint8_t* data, size_t count, DWORD& error) {
 
 class Win32Files final : public HostFiles {
  public:
+  explicit Win32Files(HostReplaceCalls calls) : replace_calls_(std::move(calls)) {}
+
   // Unmapped, the letter is the real drive.
   std::optional<std::string> UnmappedDrive(char letter) const override {
     return std::string{letter, ':', '\\'};
@@ -333,19 +350,14 @@ class Win32Files final : public HostFiles {
   // A new file takes the directory's permissions; there is no mode to hand on.
   HostResult TakeOverMode(HostFile, const std::string&, bool) override { return Worked(); }
 
-  HostResult Rename(const std::string& from, const std::string& to, bool to_existed) override {
-    const std::wstring wide_from = Cp437ToWide(from);
-    const std::wstring wide_to = Cp437ToWide(to);
-    bool moved = MoveFileExW(wide_from.c_str(), wide_to.c_str(),
-                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    DWORD move_error = moved ? 0 : GetLastError();
-    // A reader that has the old file open makes the move fail; ReplaceFileW still works.
-    if (!moved && to_existed) {
-      moved = ReplaceFileW(wide_to.c_str(), wide_from.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-      if (!moved) move_error = GetLastError();
-    }
-    if (moved) return Worked();
+  // Where neither file could be put back under the target's name, the new content is
+  // kept under the temporary's name rather than lost: from is cleared.
+  HostResult Rename(std::string& from, const std::string& to, bool to_existed) override {
+    const std::wstring temporary = Cp437ToWide(from);
+    const std::wstring target = Cp437ToWide(to);
+    const DWORD move_error = MoveIntoPlace(temporary, target, to_existed);
+    if (move_error == 0) return Worked();
+    if (to_existed && !HostFileExists(target)) from.clear();
     const int error = OpenError(move_error, OpenMode::Create) == dos::kAccessDenied ? dos::kAccessDenied
                                                                                    : dos::kWriteError;
     return {error, DosErrorCause::Other, SystemErrorText(move_error)};
@@ -390,11 +402,59 @@ class Win32Files final : public HostFiles {
     return spelling.size() == name.size() ? spelling : std::string(name);
   }
 
+  // The temporary file moved over the target; 0 or the Windows error of the last try.
+  DWORD MoveIntoPlace(const std::wstring& temporary, const std::wstring& target, bool existed) {
+    const DWORD move_error = replace_calls_.move(temporary, target);
+    if (move_error == 0 || !existed) return move_error;
+    // A reader that has the old file open makes the move fail; ReplaceFileW still works.
+    // It is given a backup name: without one, a replace that cannot rename the temporary
+    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT) has already deleted the old file.
+    const std::wstring backup = UnusedBackupName(temporary);
+    const DWORD replace_error = replace_calls_.replace(target, temporary, backup);
+    if (replace_error == 0) {
+      DeleteFileW(backup.c_str());
+      return 0;
+    }
+    // However far the replace got, the target ends up holding the old file or the new one:
+    // the old one is taken back from the backup, else the new one is moved in once more.
+    if (!HostFileExists(target)) {
+      if (HostFileExists(backup)) {
+        replace_calls_.move(backup, target);
+      } else if (HostFileExists(temporary) && replace_calls_.move(temporary, target) == 0) {
+        return 0;
+      }
+    }
+    if (HostFileExists(target)) DeleteFileW(backup.c_str());
+    return replace_error;
+  }
+
+  HostReplaceCalls replace_calls_;
   uint32_t serial_ = 0;  // tells apart the names tried within one tick
 };
 
 }  // namespace
 
-std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<Win32Files>(); }
+HostReplaceCalls WindowsReplaceCalls() {
+  return {
+      [](const std::wstring& from, const std::wstring& to) -> unsigned long {
+        return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? 0
+                   : GetLastError();
+      },
+      [](const std::wstring& replaced, const std::wstring& replacement,
+         const std::wstring& backup) -> unsigned long {
+        return ReplaceFileW(replaced.c_str(), replacement.c_str(), backup.c_str(),
+                            REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                   ? 0
+                   : GetLastError();
+      },
+  };
+}
+
+std::unique_ptr<HostFiles> MakeWin32Files(HostReplaceCalls calls) {
+  return std::make_unique<Win32Files>(std::move(calls));
+}
+
+std::unique_ptr<HostFiles> MakeHostFiles() { return MakeWin32Files(WindowsReplaceCalls()); }
 
 }  // namespace vanto

@@ -10,6 +10,7 @@
 #include "platform/host_platform_base.h"
 #include "platform/win32/console_control.h"
 #include "platform/win32/console_keyboard.h"
+#include "platform/win32/host_error_text.h"
 #include "platform/win32/local_console.h"
 #include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"
@@ -34,6 +35,10 @@ class Win32Platform final : public HostPlatformBase {
   Win32Platform(const Win32Platform&) = delete;
   Win32Platform& operator=(const Win32Platform&) = delete;
 
+  int DosAppendRecord(const std::string& path, std::string_view record) override {
+    // The call log's line ends as Windows text files end theirs.
+    return HostPlatformBase::DosAppendRecord(path, WithWindowsLineEnds(record));
+  }
   DosDateTime DosGetDateTime() override;
   std::string HostUserName() override;
 

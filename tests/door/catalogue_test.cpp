@@ -106,6 +106,25 @@ TEST_F(CatalogueTest, AreasSkipEmptyNamesAndCountEveryRecord) {
   EXPECT_EQ(door.catalogue.FilesRecordCount, 10);
 }
 
+// Names are CP437 bytes as the records hold them: a full field of 40, bytes above 127
+// and a NUL among them, or a single byte, each kept whole and nothing after it.
+TEST_F(CatalogueTest, NamesComeThroughByteForByte) {
+  std::string full(40, '\xDB');
+  full[0] = 'G';
+  full[7] = '\0';
+  full[39] = '\xFF';
+  bbs.file_groups = {{full}, {"x"}};
+  bbs.file_areas = {{"y", {1}}, {full, {1}}};
+  bbs.caller.FileGroup = 1;
+  Build();
+  ASSERT_EQ(door.catalogue.GroupList.size(), 2u);
+  ASSERT_EQ(door.catalogue.AreaList.size(), 2u);
+  EXPECT_EQ(std::string_view(door.catalogue.GroupList[0].Name), full);
+  EXPECT_EQ(std::string_view(door.catalogue.GroupList[1].Name), "x");
+  EXPECT_EQ(std::string_view(door.catalogue.AreaList[0].Name), "y");
+  EXPECT_EQ(std::string_view(door.catalogue.AreaList[1].Name), full);
+}
+
 TEST_F(CatalogueTest, MembershipByAnyOfFourGroupsOrAllGroups) {
   bbs.file_groups = {{"One"}, {"Two"}, {"Three"}, {"Four"}};
   bbs.file_areas = {

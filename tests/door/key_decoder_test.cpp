@@ -48,14 +48,18 @@ void Append(Events& events, const KeyOutcome& outcome) {
 
 bool IsHandBack(const std::string& event) { return event.rfind("HandBack", 0) == 0; }
 
-// Feeds the bytes as the loop does, gap_ms apart: bytes the decoder gives back come
-// before the next byte, one a pass, and an extended key takes the next byte as its scan
-// code at once. Like the loop, it stops at a hand-back.
+// Feeds the bytes as the loop does, gap_ms apart: a pass that wants a byte takes the
+// next one (after a pass with nothing, the wait that ended gap_ms after the last byte),
+// any other pass acts on what the decoder holds, and an extended key takes the next
+// byte as its scan code at once. At a pause, the passes that find nothing once it has
+// passed, until nothing waits. Like the loop, it stops at a hand-back.
 Events Decode(DecoderState& decoder, ListFocus focus, const std::string& bytes,
               uint32_t gap_ms = 0) {
   Events events;
   size_t next = 0;
-  auto record = [&](KeyOutcome outcome) {
+  uint32_t now_ms = decoder.LastByteMs;
+  auto pass = [&](uint8_t key) {
+    KeyOutcome outcome = DecodeKeyPass(decoder, focus, key, now_ms);
     if (outcome.effect == KeyEffect::ReadExtended) {
       if (outcome.held_line_down) events.push_back("LineDown");
       const bool waiting = next < bytes.size() && bytes[next] != kPause;
@@ -64,28 +68,28 @@ Events Decode(DecoderState& decoder, ListFocus focus, const std::string& bytes,
     Append(events, outcome);
   };
   auto ended = [&] { return !events.empty() && IsHandBack(events.back()); };
-  auto given_back = [&] {
-    while (ReplayPending(decoder) && !ended()) record(DecodeReplayedKey(decoder, focus));
-  };
-  uint32_t now_ms = decoder.LastByteMs;
-  while (next < bytes.size() && !ended()) {
+  while (!ended()) {
+    if (!KeyWantsByte(decoder)) {
+      pass(kNoKey);
+      continue;
+    }
+    if (next == bytes.size()) break;
     const char byte = bytes[next++];
     if (byte == kPause) {
-      const bool under_way = KeyUnderWay(decoder);
-      EXPECT_FALSE(EndKeyAfterPause(decoder, decoder.LastByteMs + kKeyPauseMs - 1));
+      if (KeyPauseLeft(decoder, now_ms) != kWaitWithoutLimit) {
+        now_ms = decoder.LastByteMs + kKeyPauseMs - 1;
+        EXPECT_EQ(KeyPauseLeft(decoder, now_ms), 1u);
+        pass(kNoKey);
+      }
       now_ms = decoder.LastByteMs + kKeyPauseMs;
-      EXPECT_EQ(EndKeyAfterPause(decoder, now_ms), under_way);
-      given_back();
-      EXPECT_TRUE(ended() || !KeyUnderWay(decoder));
+      while (!ended() && KeyPauseLeft(decoder, now_ms) != kWaitWithoutLimit) pass(kNoKey);
       continue;
     }
     if (gap_ms > 0) {
       now_ms += gap_ms;
-      EXPECT_FALSE(EndKeyAfterPause(decoder, now_ms));
+      pass(kNoKey);
     }
-    decoder.LastByteMs = now_ms;
-    record(DecodeKey(decoder, focus, static_cast<uint8_t>(byte)));
-    given_back();
+    pass(static_cast<uint8_t>(byte));
   }
   return events;
 }
@@ -100,8 +104,7 @@ struct Case {
   EscapeState escape;  // left behind
   bool csi_open;
   PageDigits digits;
-  std::string held = "";  // bytes of a key of today's terminals under way
-  bool ss3_open = false;
+  std::string pending = "";  // bytes of a key of today's terminals under way
 };
 
 const ListFocus G = ListFocus::GroupPane;
@@ -181,6 +184,14 @@ const Case kCases[] = {
     {"application left", "\x1BOD", Ar, {"FocusGroupPane"}, Idle, false, None},
     {"application Home", "\x1BOH", Ar, {"Home"}, Idle, false, None},
     {"application End", "\x1BOF", Ar, {"End"}, Idle, false, None},
+    // The application keypad: its digits as the keypad's, but its 7 is rxvt's End.
+    {"application keypad", "\x1BOq\x1BOr\x1BOs\x1BOt\x1BOv\x1BOx\x1BOy", Ar,
+     {"End", "LineDown", "PageDown", "FocusGroupPane", "FocusAreaPane", "LineUp", "PageUp"},
+     Idle, false, None},
+    {"application keypad 7 is End", "\x1BOw", Ar, {"End"}, Idle, false, None},
+    {"application keypad 5 and 0 do nothing", "\x1BOu\x1BOp", Ar, {}, Idle, false, None},
+    {"Alt application keypad 2", "\x1B\x1BOr", Ar, {"LineDown"}, Idle, false, None},
+    {"application keypad letters alone", "pqrstuvwxy", Ar, {}, Idle, false, None},
     {"Ctrl up", "\x1B[1;5A", Ar, {"LineUp"}, Idle, false, None},
     {"Shift down", "\x1B[1;2B", Ar, {"LineDown"}, Idle, false, None},
     {"Alt right", "\x1B[1;3C", G, {"FocusAreaPane"}, Idle, false, None},
@@ -198,10 +209,10 @@ const Case kCases[] = {
     {"a key after a 25 count", "\x1B[25\x1B[5~", Ar, {"PageUp"}, Idle, false, None},
 
     // Under way: held until the next byte, however long it takes.
-    {"held 8", "\x1B[8", Ar, {}, Idle, true, None, "8"},
-    {"held modifier", "\x1B[1;5", Ar, {}, Idle, true, None, "1;5"},
-    {"held longest", "\x1B[6;16", Ar, {}, Idle, true, None, "6;16"},
-    {"ESC O open", "\x1BO", Ar, {}, Idle, false, None, "", true},
+    {"held 8", "\x1B[8", Ar, {}, Armed, false, None, "[8"},
+    {"held modifier", "\x1B[1;5", Ar, {}, Armed, false, None, "[1;5"},
+    {"held longest", "\x1B[6;16", Ar, {}, Armed, false, None, "[6;16"},
+    {"ESC O open", "\x1BO", Ar, {}, Armed, false, None, "O"},
     // Not such a key: the bytes do what the classic rules make of them.
     {"ESC [ 1 x", "\x1B[1x", Ar, {"End"}, Idle, false, None},
     {"ESC [ 1 ; x", "\x1B[1;x", Ar, {"End"}, Idle, false, None},
@@ -218,7 +229,7 @@ const Case kCases[] = {
      None},
     {"held 1, then Enter", "\x1B[1\r", Ar, {"End", "HandBackSelected"}, Idle, false, None},
     {"held 1, then NUL Up", "\x1B[1" + kNul + "\x48", Ar, {"End", "LineUp"}, Idle, false, None},
-    {"ESC O x", "\x1BOx", Ar, {}, Idle, false, None},
+    {"ESC O z", "\x1BOz", Ar, {}, Idle, false, None},
     {"ESC O 8 is keypad 8", "\x1BO8x", Ar, {"LineUp"}, Idle, false, None},
     {"ESC O 5 ESC ESC", "\x1BO5\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC O ESC ESC", "\x1BO\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
@@ -254,10 +265,10 @@ const Case kCases[] = {
     {"SCO Page Up", "\x1B[I", Ar, {"PageUp"}, Idle, false, None},
     {"SCO Page Down", "\x1B[G", Ar, {"PageDown"}, Idle, false, None},
     // Under way until the next byte or the pause.
-    {"held 2 6", "\x1B[26", Ar, {}, Idle, true, None, "26"},
-    {"held function key", "\x1B[24;16", Ar, {}, Idle, true, None, "24;16"},
-    {"held after ESC O", "\x1BO5", Ar, {}, Idle, false, None, "5", true},
-    {"held after ESC [ [", "\x1B[[", Ar, {}, Idle, true, None, "["},
+    {"held 2 6", "\x1B[26", Ar, {}, Armed, false, None, "[26"},
+    {"held function key", "\x1B[24;16", Ar, {}, Armed, false, None, "[24;16"},
+    {"held after ESC O", "\x1BO5", Ar, {}, Armed, false, None, "O5"},
+    {"held after ESC [ [", "\x1B[[", Ar, {}, Armed, false, None, "[["},
     // xterm's modifier runs from 2 to 16, a function key's number from 11 to 34.
     {"modifier 1", "\x1B[1;1A", Ar, {"End", "End"}, Idle, false, None},
     {"modifier 17", "\x1B[1;17A", Ar, {"End", "End", "Home"}, Idle, false, None},
@@ -298,11 +309,24 @@ const Case kCases[] = {
     {"ESC ESC, pause, [ B", "\x1B\x1B" + P + "[B", Ar, {"HandBackCurrent"}, Armed, false,
      None},
     {"ESC ESC x", "\x1B\x1Bx", Ar, {"HandBackCurrent"}, Armed, false, None},
-    {"ESC ESC ESC", "\x1B\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    // A second ESC with an ESC after it is Esc Esc only once that ESC begins no key: a
+    // lone Esc and then Alt with a key is the key.
+    {"ESC ESC ESC, pause", "\x1B\x1B\x1B" + P, Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC ESC x", "\x1B\x1B\x1Bx", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC ESC ESC", "\x1B\x1B\x1B\x1B", Ar, {"HandBackCurrent"}, Armed, false, None},
+    {"ESC ESC ESC held", "\x1B\x1B\x1B", Ar, {}, Armed, false, None, "\x1B\x1B"},
+    {"ESC, pause, Alt Down", "\x1B" + P + "\x1B\x1B[B", Ar, {"LineDown"}, Idle, false, None},
+    {"ESC, pause, Alt F5, Up", "\x1B" + P + "\x1B\x1B[15~\x1B[A", Ar, {"LineUp"}, Idle,
+     false, None},
+    {"ESC, pause, Alt Up, application mode", "\x1B" + P + "\x1B\x1BOA", Ar, {"LineUp"}, Idle,
+     false, None},
+    {"Esc and Alt Down together", "\x1B\x1B\x1B[B", Ar, {"LineDown"}, Idle, false, None},
+    {"ESC, pause, ESC ESC, pause", "\x1B" + P + "\x1B\x1B" + P, Ar, {"HandBackCurrent"},
+     Armed, false, None},
     {"ESC ESC Enter", "\x1B\x1B\r", Ar, {"HandBackCurrent"}, Armed, false, None},
     {"ESC ESC NUL Up", "\x1B\x1B" + kNul + "\x48", Ar, {"HandBackCurrent"}, Armed, false,
      None},
-    {"ESC ESC held", "\x1B\x1B", Ar, {}, Armed, false, None},
+    {"ESC ESC held", "\x1B\x1B", Ar, {}, Armed, false, None, "\x1B"},
     // Held forms settle after the pause: a held "2" is Down, a "25" count pages
     // nothing, other held bytes act as the classic rules read them; the open ESC "["
     // stays open for the classic rules.
@@ -335,9 +359,10 @@ void ExpectLeftBehind(const DecoderState& decoder, const Case& c) {
   EXPECT_EQ(decoder.Escape, c.escape);
   EXPECT_EQ(decoder.CsiOpen, c.csi_open);
   EXPECT_EQ(decoder.Digits, c.digits);
-  EXPECT_EQ(std::string(decoder.Held.begin(), decoder.Held.begin() + decoder.HeldCount), c.held);
-  EXPECT_EQ(decoder.Ss3Open, c.ss3_open);
-  EXPECT_FALSE(decoder.LocalKeySeen);
+  // After a hand-back the loop ends, and what came after it is never read.
+  if (!c.events.empty() && IsHandBack(c.events.back())) return;
+  EXPECT_EQ(std::string(decoder.Pending.begin(), decoder.Pending.begin() + decoder.PendingCount),
+            c.pending);
 }
 
 // Every row fed whole, and byte by byte 249 ms apart (one less than the pause): the
@@ -346,13 +371,8 @@ TEST(KeyDecoder, Sequences) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     DecoderState whole;
-    const Events events = Decode(whole, c.focus, c.bytes);
-    EXPECT_EQ(events, c.events);
+    EXPECT_EQ(Decode(whole, c.focus, c.bytes), c.events);
     ExpectLeftBehind(whole, c);
-    const bool handed_back = !events.empty() && IsHandBack(events.back());
-    if (!handed_back) {
-      EXPECT_FALSE(ReplayPending(whole));
-    }
     DecoderState split;
     EXPECT_EQ(Decode(split, c.focus, c.bytes, kKeyPauseMs - 1), c.events) << "byte by byte";
     ExpectLeftBehind(split, c);
@@ -360,8 +380,8 @@ TEST(KeyDecoder, Sequences) {
 }
 
 // Whatever waits on its next byte waits the pause and no longer: 249 ms after the last
-// byte nothing has happened, at 250 ms it has settled. A lone ESC, and an ESC "[" whose
-// classic sequence was begun, wait as long as it takes.
+// byte a pass that finds nothing changes nothing, at 250 ms the passes settle it. A lone
+// ESC, and an ESC "[" whose classic sequence was begun, wait as long as it takes.
 TEST(KeyDecoder, ThePauseIsABoundaryPair) {
   struct PausedCase {
     const char* name;
@@ -379,6 +399,7 @@ TEST(KeyDecoder, ThePauseIsABoundaryPair) {
       {"ESC [", "\x1B[", true, {}},
       {"ESC O", "\x1BO", true, {}},
       {"ESC ESC", "\x1B\x1B", true, {"HandBackCurrent"}},
+      {"ESC ESC ESC", "\x1B\x1B\x1B", true, {"HandBackCurrent"}},
       {"ESC", "\x1B", false, {}},
       {"ESC [ 5 5", "\x1B[55", false, {}},
       {"a whole key", "\x1B[6~", false, {}},
@@ -388,22 +409,31 @@ TEST(KeyDecoder, ThePauseIsABoundaryPair) {
     DecoderState decoder;
     decoder.LastByteMs = 1000;
     Decode(decoder, ListFocus::AreaPane, c.bytes);
-    EXPECT_EQ(KeyUnderWay(decoder), c.under_way);
+    ASSERT_TRUE(KeyWantsByte(decoder));
+    const DecoderState before = decoder;
+    auto unchanged = [&] {
+      EXPECT_EQ(decoder.Escape, before.Escape);
+      EXPECT_EQ(decoder.CsiOpen, before.CsiOpen);
+      EXPECT_EQ(decoder.Digits, before.Digits);
+      EXPECT_EQ(decoder.PendingCount, before.PendingCount);
+    };
     if (!c.under_way) {
       EXPECT_EQ(KeyPauseLeft(decoder, 1250), kWaitWithoutLimit);
-      EXPECT_FALSE(EndKeyAfterPause(decoder, 1250));
+      EXPECT_EQ(Describe(DecodeKeyPass(decoder, ListFocus::AreaPane, kNoKey, 1250)), "");
+      unchanged();
       continue;
     }
     EXPECT_EQ(KeyPauseLeft(decoder, 1000), kKeyPauseMs);
     EXPECT_EQ(KeyPauseLeft(decoder, 1249), 1u);
-    EXPECT_FALSE(EndKeyAfterPause(decoder, 1249));
-    EXPECT_FALSE(ReplayPending(decoder));
+    EXPECT_EQ(Describe(DecodeKeyPass(decoder, ListFocus::AreaPane, kNoKey, 1249)), "");
+    unchanged();
+    EXPECT_TRUE(KeyWantsByte(decoder));
     EXPECT_EQ(KeyPauseLeft(decoder, 1250), 0u);
-    EXPECT_TRUE(EndKeyAfterPause(decoder, 1250));
     Events settled;
-    while (ReplayPending(decoder)) Append(settled, DecodeReplayedKey(decoder, ListFocus::AreaPane));
+    while (KeyPauseLeft(decoder, 1250) != kWaitWithoutLimit &&
+           (settled.empty() || !IsHandBack(settled.back())))
+      Append(settled, DecodeKeyPass(decoder, ListFocus::AreaPane, kNoKey, 1250));
     EXPECT_EQ(settled, c.settled);
-    EXPECT_FALSE(KeyUnderWay(decoder));
   }
 }
 

@@ -287,11 +287,12 @@ TEST_F(SelectionLoopTest, ExtendedKeys) {
   }
 }
 
-// ESC [ 1 ; 5 x: the x shows the held 1 ; 5 was no key. The 1 is decoded at once (End),
-// and the ";", the "5" and the x, given back, take a key pass each whose time-slice
-// release waits for nothing. A release with a key under way (after the first "[", the
-// 1, the ";", the "5", and after the second ESC [ and its 6) waits at most the pause
-// for its next byte; every other release waits without a limit.
+// ESC [ 1 ; 5 x: the x shows the held [ 1 ; 5 was no key. The "[" goes to the classic
+// rules in the pass that took the x; the 1 (End), the ";", the "5" and the x follow, a
+// key pass each whose time-slice release waits for nothing. A release with a key under
+// way (after the first "[", the 1, the ";", the "5", and after the second ESC [ and
+// its 6) waits at most the pause for its next byte; every other release waits without
+// a limit.
 TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
   Prepare(s, {Ar, 2, 15, 6});
   EXPECT_EQ(s.Run({{"\x1B[1;5x", ""}, {"\x1B[6", ""}}), LoopEnd::InputExhausted);
@@ -300,12 +301,13 @@ TEST_F(SelectionLoopTest, GivenBackBytesTakeKeyPassesThatDoNotWait) {
   const std::vector<uint32_t>& limits = platform.time_slice_limits;
   ASSERT_FALSE(limits.empty());
   EXPECT_EQ(limits.back(), kKeyPauseMs);
-  EXPECT_EQ(std::count(limits.begin(), limits.end(), 0u), 3);
+  EXPECT_EQ(std::count(limits.begin(), limits.end(), 0u), 4);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), kKeyPauseMs), 6);
   EXPECT_EQ(std::count(limits.begin(), limits.end(), kWaitWithoutLimit),
-            static_cast<std::ptrdiff_t>(limits.size()) - 9);
-  ASSERT_EQ(s.door.decoder.HeldCount, 1);
-  EXPECT_EQ(s.door.decoder.Held[0], '6');
+            static_cast<std::ptrdiff_t>(limits.size()) - 10);
+  const DecoderState& decoder = s.door.decoder;
+  EXPECT_EQ(std::string(decoder.Pending.begin(), decoder.Pending.begin() + decoder.PendingCount),
+            "[6");
 }
 
 // Keys left unfinished: after the pause (an input chunk that brings nothing) the held
@@ -395,7 +397,7 @@ TEST_F(SelectionLoopTest, ThePauseIsABoundaryPair) {
       EXPECT_EQ(state.Focus, Ar);
       EXPECT_EQ(state.SelectedGroup, 1);
     }
-    EXPECT_FALSE(KeyUnderWay(door.door.decoder));
+    EXPECT_EQ(KeyPauseLeft(door.door.decoder, p.clock_ms), kWaitWithoutLimit);
   }
 }
 
@@ -404,7 +406,7 @@ TEST_F(SelectionLoopTest, LocalKeyWinsAndTheCallersByteIsLost) {
   EXPECT_EQ(s.Run({{"8", "2"}}), LoopEnd::InputExhausted);
   EXPECT_EQ(s.door.selection.SelectedArea, 6);
   EXPECT_TRUE(platform.fossil.received.empty());
-  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_TRUE(s.door.sysop.LocalKeySeen);
   EXPECT_EQ(s.AreaPaneDraws(), 2);
 }
 
@@ -481,12 +483,12 @@ TEST_F(SelectionLoopTest, SysopKeysNeedALocalKey) {
   Prepare(s, {Ar, 2, 5, 1});
   s.door.caller.SecurityLevel = 4321;
   EXPECT_EQ(s.Run({{kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
-  EXPECT_FALSE(s.door.decoder.LocalKeySeen);
+  EXPECT_FALSE(s.door.sysop.LocalKeySeen);
   EXPECT_EQ(platform.Row(25).find("4321"), std::string::npos);
 
   const std::string sent = platform.fossil.sent;
   EXPECT_EQ(s.Run({{"", "x"}, {kNul + "\x3B", ""}}), LoopEnd::InputExhausted);
-  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_TRUE(s.door.sysop.LocalKeySeen);
   EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);
   EXPECT_EQ(s.door.term.OutputMode, kOutputBoth);
   // The second run starts with its own redraw pass and adds no other; it draws what the
@@ -500,7 +502,7 @@ TEST_F(SelectionLoopTest, SysopKeysInALocalOnlyRun) {
   s.door.caller.SecurityLevel = 4321;
   Prepare(s, {Ar, 2, 5, 1});
   EXPECT_EQ(s.Run({{"", kNul + "\x3B"}}), LoopEnd::InputExhausted);
-  EXPECT_TRUE(s.door.decoder.LocalKeySeen);
+  EXPECT_TRUE(s.door.sysop.LocalKeySeen);
   EXPECT_NE(platform.Row(25).find("4321"), std::string::npos);
 }
 

@@ -177,7 +177,7 @@ TEST(DrawStatusBar, OverlongFieldsStayOnTheirRow) {
   EXPECT_EQ(f.platform.Row(24), RowWith({{1, first}, {70, "(Node 3)"}}));
   EXPECT_EQ(f.platform.Row(25),
             RowWith({{1, "Security: 100  Time: 60"}, {40, "(ANSI)(AVT)"}, {70, "(F9)=Help"}}));
-  f.door.decoder.LocalKeySeen = true;
+  f.door.sysop.LocalKeySeen = true;
   HandleSysopKey(f.door, kScanF2);
   EXPECT_EQ(f.platform.Row(25), RowWith({{1, "Data #: 555-0199"},
                                          {23, "Times called: 1234"},
@@ -196,7 +196,7 @@ TEST(DrawStatusBar, ControlBytesInCallerTextsStayOnTheirRow) {
   f.door.caller.BirthDate = "1-1-70\n";
   DrawStatusBar(f.door);
   EXPECT_EQ(f.platform.Row(24), RowWith({{1, "Eve?? of Bell?? at 28800 Bps"}, {70, "(Node 3)"}}));
-  f.door.decoder.LocalKeySeen = true;
+  f.door.sysop.LocalKeySeen = true;
   HandleSysopKey(f.door, kScanF2);
   EXPECT_EQ(f.platform.Row(25).substr(60, 18), "Birthdate: 1-1-70?");
   EXPECT_EQ(f.platform.screen.bells, 0u);
@@ -230,7 +230,7 @@ TEST(HandleSysopKey, EachKeyDrawsItsScreenLocally) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int{c.scan});
     StatusFixture f;
-    f.door.decoder.LocalKeySeen = true;
+    f.door.sysop.LocalKeySeen = true;
     HandleSysopKey(f.door, c.scan);
     EXPECT_EQ(f.platform.Row(24), c.row24);
     EXPECT_EQ(f.platform.Row(25), c.row25);
@@ -243,7 +243,7 @@ TEST(HandleSysopKey, EachKeyDrawsItsScreenLocally) {
 
 TEST(HandleSysopKey, F4BlanksTheRowsAndF1BringsTheBarBack) {
   StatusFixture f;
-  f.door.decoder.LocalKeySeen = true;
+  f.door.sysop.LocalKeySeen = true;
   DrawStatusBar(f.door);
   const ScreenModel with_bar = f.platform.screen;
   HandleSysopKey(f.door, kScanF4);
@@ -273,10 +273,10 @@ TEST(HandleSysopKey, GatedByLocalKeySeen) {
     SCOPED_TRACE(::testing::Message() << c.seen_before << " mode " << int{c.mode});
     StatusFixture f;
     f.door.term.OutputMode = c.mode;
-    f.door.decoder.LocalKeySeen = c.seen_before;
+    f.door.sysop.LocalKeySeen = c.seen_before;
     const ScreenModel before = f.platform.screen;
     HandleSysopKey(f.door, kScanF1);
-    EXPECT_EQ(f.door.decoder.LocalKeySeen, c.drawn);
+    EXPECT_EQ(f.door.sysop.LocalKeySeen, c.drawn);
     EXPECT_EQ(f.door.term.OutputMode, c.mode);
     EXPECT_TRUE(f.platform.fossil.sent.empty());
     if (c.drawn) {
@@ -292,7 +292,7 @@ TEST(HandleSysopKey, OtherScanCodesDoNothing) {
   for (uint8_t scan : {uint8_t{0}, uint8_t{63}, uint8_t{68}, uint8_t{72}, uint8_t{134}}) {
     SCOPED_TRACE(int{scan});
     StatusFixture f;
-    f.door.decoder.LocalKeySeen = true;
+    f.door.sysop.LocalKeySeen = true;
     const ScreenModel before = f.platform.screen;
     HandleSysopKey(f.door, scan);
     EXPECT_EQ(f.platform.screen, before);

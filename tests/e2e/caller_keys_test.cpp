@@ -144,6 +144,29 @@ const Visit kVisits[] = {
          {"classic right", "\x1B[C", "Area 28"},
      },
      "FILEMENU /FG=1 /F=28"},
+    // PuTTY and xterm with the keypad in application mode; PuTTY's rxvt End is its 7.
+    {"the application keypad",
+     {
+         {"keypad 2", "\x1BOr", "Beta"},
+         {"keypad 0 does nothing", "\x1BOp", "Beta"},
+         {"keypad 8", "\x1BOx", "Alpha"},
+         {"keypad 3", "\x1BOs", "Gamma"},
+         {"keypad 9", "\x1BOy", "Alpha"},
+         {"keypad 5 does nothing", "\x1BOu", "Alpha"},
+         {"keypad 7 is rxvt's End", "\x1BOw", "Gamma"},
+         {"keypad 8 again", "\x1BOx", "Beta"},
+         {"keypad 1", "\x1BOq", "Gamma"},
+         {"keypad 9 again", "\x1BOy", "Alpha"},
+         {"keypad 6", "\x1BOv", "Area 01"},
+         {"keypad 3 on the areas", "\x1BOs", "Area 10"},
+         {"keypad 1 on the areas", "\x1BOq", "Area 30"},
+         {"keypad 9 on the areas", "\x1BOy", "Area 21"},
+         {"rxvt End on the areas", "\x1BOw", "Area 30"},
+         {"keypad 8 on the areas", "\x1BOx", "Area 29"},
+         {"keypad 4", "\x1BOt", "Alpha"},
+         {"Alt keypad 6", "\x1B\x1BOv", "Area 29"},
+     },
+     "FILEMENU /FG=1 /F=29"},
 };
 
 void VisitOver(CallerLink link) {
@@ -182,8 +205,8 @@ bool StillThereAfter(DoorSession& door, milliseconds gap) {
 
 // PuTTY sends Alt with a key as ESC and the key, in one write: Alt+Down moves, Alt+F5
 // does nothing (Alt+Up after it moves back); a lone Esc and, a while later, an arrow
-// key is the arrow key; and Esc Esc, together or apart, still leaves for the caller's
-// current area.
+// key, or Alt with it, is the arrow key; and Esc Esc, together or apart, still leaves
+// for the caller's current area.
 TEST(CallerKeys, AltWithAKeyAndALoneEsc) {
   for (const bool apart : {false, true}) {
     SCOPED_TRACE(apart ? "Esc Esc apart" : "Esc Esc together");
@@ -203,6 +226,12 @@ TEST(CallerKeys, AltWithAKeyAndALoneEsc) {
     door.SendCaller("\x1B[B");
     ASSERT_TRUE(door.WaitUntil([&] { return Highlighted(door.Caller(), "Beta"); })) << door.Dump();
     ASSERT_TRUE(door.Running()) << door.Dump();
+    door.SendCaller("\x1B");
+    ASSERT_TRUE(StillThereAfter(door, kCallerThinks)) << door.Dump();
+    door.SendCaller("\x1B\x1B[B");  // Alt+Down
+    ASSERT_TRUE(door.WaitUntil([&] { return Highlighted(door.Caller(), "Gamma"); }))
+        << door.Dump();
+    ASSERT_TRUE(StillThereAfter(door, milliseconds(500))) << door.Dump();  // twice the pause
     if (apart) {
       door.SendCaller("\x1B");
       ASSERT_TRUE(StillThereAfter(door, kCallerThinks)) << door.Dump();

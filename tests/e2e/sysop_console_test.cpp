@@ -1,5 +1,9 @@
 // The sysop's terminal: the status bar and the function keys on the bottom two rows,
 // which never reach the caller, and data that can never act on the sysop's terminal.
+#include <map>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "e2e/door_session.h"
@@ -94,6 +98,45 @@ TEST(SysopConsole, F2ShowsTheCallersDetailsOnTheSysopsSideOnly) {
     EXPECT_TRUE(after.ends_with(kEndOfCall)) << Escaped(after);
     EXPECT_EQ(after.find("Birthdate"), std::string::npos);
     EXPECT_EQ(door.Caller().Screen(), std::string(24, '\n'));
+  }
+}
+
+// The console is the 80 x 25 the door draws, at the top left of any window: a larger
+// window stays blank around it, and LINES and COLUMNS that name a smaller screen than
+// the window has cut nothing off.
+TEST(SysopConsole, DrawnAsEightyByTwentyFiveInAnyWindow) {
+  struct Case {
+    const char* name;
+    int rows;
+    int cols;
+    std::map<std::string, std::string> environment;
+  };
+  const std::vector<Case> cases = {
+      {"a window of 200 x 50", 50, 200, {}},
+      {"LINES and COLUMNS of 10 x 40", 25, 80, {{"LINES", "10"}, {"COLUMNS", "40"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    E2eBbs fixture;
+    SessionOptions options;
+    options.rows = c.rows;
+    options.cols = c.cols;
+    for (const auto& [name, value] : c.environment) options.environment[name] = value;
+    DoorSession door(fixture.bbs, options);
+    ASSERT_TRUE(door.WaitFor(Side::Sysop, "(F9)=Help")) << door.Dump();
+    ExpectPlaced(door.Sysop(), {{"Ada Lovelace of London at 33600 Bps", 24, 1},
+                                {"(Node 1)", 24, 70},
+                                {"(F9)=Help", 25, 70}});
+    ExpectStatusRowsGrey(door.Sysop());
+    for (int row = 1; row <= c.rows; ++row) {
+      const int first_blank = row <= 25 ? 81 : 1;
+      if (first_blank > c.cols) continue;
+      EXPECT_EQ(door.Sysop().Text(row, first_blank), std::string(static_cast<size_t>(c.cols - first_blank + 1), ' '))
+          << "row " << row;
+    }
+
+    door.SendCaller("\x1B\x1B");
+    EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
   }
 }
 

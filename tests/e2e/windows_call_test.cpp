@@ -6,7 +6,10 @@
 // BBS, which goes on on it after the door.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
@@ -88,6 +91,33 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
           << call.Dump();
     }
   }
+}
+
+// The door as the Windows zip ships it, unpacked and set up by its README.txt's own
+// commands (scripts/windows_readme_walk.sh names the directories): the BBS's door entry
+// "VANTO.BAT *N M" gives the caller the message areas, and the batch file's settings
+// hand back the area alone, as EleBBS needs.
+TEST(WindowsCall, TheZipsBatchFileHandsBackAMessageArea) {
+  const char* door = std::getenv("VANTO_WINDOWS_DOOR");  // the unpacked zip, a host path
+  const char* node = std::getenv("VANTO_WINDOWS_NODE");  // the demo BBS's node directory
+  const char* ra = std::getenv("VANTO_WINDOWS_RA");      // RA as README.txt sets it
+  const std::vector<WindowsBuild> builds = WindowsBuildsToTest();
+  if (door == nullptr || node == nullptr || ra == nullptr || builds.empty()) {
+    GTEST_SKIP() << "VANTO_WINDOWS_DOOR, VANTO_WINDOWS_NODE, VANTO_WINDOWS_RA or VANTO_WINDOWS_BUILDS unset";
+  }
+  const std::filesystem::path menu = std::filesystem::path(node).parent_path() / "RA" / "MENUS" / "VANTO-1.MNU";
+  const testing::Bytes before = testing::ReadBytes(menu);
+  WineCall call(builds.front(), std::filesystem::path(door) / "VANTO.BAT", node, {{"RA", ra}}, {"1", "M"});
+  ASSERT_TRUE(call.Connected()) << call.Dump();
+  // The message groups of the demo BBS, the caller in the first one.
+  ASSERT_TRUE(call.WaitUntil([&] { return call.Caller().Contains("Local chat"); })) << call.Dump();
+  EXPECT_FALSE(call.Caller().Contains("Utilities")) << "file groups, not message groups";
+  // Into the group's areas, the second one, and pick it.
+  call.Send("\r\x1B[B\r");
+  ASSERT_EQ(call.WaitExit(), 0) << call.Dump();
+  const testing::Bytes after = testing::ReadBytes(menu);
+  EXPECT_EQ(MenuCommand(after, 2), "MSGMENU /M=2") << "before: " << MenuCommand(before, 2) << "\n" << call.Dump();
+  EXPECT_TRUE(call.ReportTime("line sent")) << call.Dump();
 }
 
 }  // namespace

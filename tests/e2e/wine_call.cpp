@@ -74,7 +74,8 @@ std::string WineDrivePath(const std::filesystem::path& host_path) {
 
 WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
                    const std::filesystem::path& directory,
-                   const std::map<std::string, std::string>& environment) {
+                   const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& door_arguments) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -89,8 +90,9 @@ WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
   variables.erase("WAYLAND_DISPLAY");
   if (!variables.contains("WINEDEBUG")) variables["WINEDEBUG"] = "-all";
   for (const auto& [name, value] : environment) variables[name] = value;
-  testing::ExecArguments exec(
-      build.loader, {(build.directory / "standin-bbs.exe").string(), "0", WineDrivePath(door), "1"}, variables);
+  std::vector<std::string> arguments = {(build.directory / "standin-bbs.exe").string(), "0", WineDrivePath(door)};
+  arguments.insert(arguments.end(), door_arguments.begin(), door_arguments.end());
+  testing::ExecArguments exec(build.loader, arguments, variables);
 
   int reports[2] = {-1, -1};
   int errors[2] = {-1, -1};

@@ -40,11 +40,12 @@ class WineCall {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts the stand-in with `door` (a host path) for node 1 in `directory`, with the
-  // environment added to this process's own (less RA and VANTO_*), and connects as its
-  // caller.
+  // Starts the stand-in with `door` (a host path) and its arguments (node 1 unless
+  // given) in `directory`, with the environment added to this process's own (less RA and
+  // VANTO_*), and connects as its caller.
   WineCall(const WindowsBuild& build, const std::filesystem::path& door,
-           const std::filesystem::path& directory, const std::map<std::string, std::string>& environment);
+           const std::filesystem::path& directory, const std::map<std::string, std::string>& environment,
+           const std::vector<std::string>& door_arguments = {"1"});
   ~WineCall();
   WineCall(const WineCall&) = delete;
   WineCall& operator=(const WineCall&) = delete;

@@ -97,5 +97,24 @@ TEST(MissingFileLines, SayWhyTheOpenFailed) {
   }
 }
 
+// A name joined to a host directory in the lines after a message: one host's separator
+// throughout, never "C:\\NODE1/EXITINFO.BBS".
+TEST(FullHostPath, JoinsWithTheHostsOwnSeparator) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/srv/bbs/node1", "/srv/bbs/node1/"},
+      {"/srv/bbs/node1/", "/srv/bbs/node1/"},
+      {"/", "/"},
+      {"/srv/odd\\name", "/srv/odd\\name/"},  // a backslash in a POSIX name
+      {"C:\\BBS\\NODE1", "C:\\BBS\\NODE1\\"},
+      {"C:\\", "C:\\"},
+      {"\\\\server\\share", "\\\\server\\share\\"},
+      {"", "/"},
+  };
+  for (const auto& [directory, joined] : cases) {
+    SCOPED_TRACE(directory);
+    EXPECT_EQ(WithHostSeparator(directory), joined);
+  }
+}
+
 }  // namespace
 }  // namespace vanto::testing

@@ -6,6 +6,8 @@
 //
 //   standin-bbs <port> <door program> <node> [more door arguments]
 //
+// A door program that is a batch file (.BAT, .CMD) is run by the command interpreter,
+// as a BBS runs one: cmd.exe /s /c ""<file>" <arguments>".
 // Port 0 takes any free port. Standard output reports each step on a line of its own:
 // "listening <port>", "door started", "door ended <status>", "line sent".
 #include <winsock2.h>
@@ -13,6 +15,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <string>
 
 namespace {
@@ -45,6 +48,19 @@ std::wstring Quoted(const std::wstring& argument) {
   }
   out.append(backslashes * 2, L'\\');
   return out + L"\"";
+}
+
+bool IsBatchFile(const std::wstring& program) {
+  if (program.size() < 4) return false;
+  std::wstring extension = program.substr(program.size() - 4);
+  for (wchar_t& c : extension) c = static_cast<wchar_t>(towupper(c));
+  return extension == L".BAT" || extension == L".CMD";
+}
+
+// A batch file's argument as a BBS writes it: quoted only where it must be.
+std::wstring BatchArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"&|<>^") == std::wstring::npos) return argument;
+  return L"\"" + argument + L"\"";
 }
 
 bool WriteDoor32Sys(SOCKET caller, const std::wstring& node) {
@@ -114,12 +130,21 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (!WriteDoor32Sys(caller, argv[3])) return Fail("DOOR32.SYS", GetLastError());
 
+  std::wstring application = argv[2];
   std::wstring command = Quoted(argv[2]);
   for (int i = 3; i < argc; ++i) command += L" " + Quoted(argv[i]);
+  if (IsBatchFile(argv[2])) {
+    wchar_t interpreter[MAX_PATH] = L"";
+    const DWORD found = GetEnvironmentVariableW(L"ComSpec", interpreter, MAX_PATH);
+    application = found > 0 && found < MAX_PATH ? interpreter : L"C:\\windows\\system32\\cmd.exe";
+    command = L"cmd.exe /s /c \"\"" + std::wstring(argv[2]) + L"\"";
+    for (int i = 3; i < argc; ++i) command += L" " + BatchArgument(argv[i]);
+    command += L"\"";
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION door{};
-  if (!CreateProcessW(argv[2], command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door)) {
+  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door)) {
     return Fail("CreateProcessW", GetLastError());
   }
   Report("door started");

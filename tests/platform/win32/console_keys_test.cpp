@@ -9,8 +9,10 @@
 namespace vanto {
 namespace {
 
-INPUT_RECORD Key(WORD virtual_key, wchar_t character, bool down = true, WORD repeats = 1) {
+INPUT_RECORD Key(WORD virtual_key, wchar_t character, bool down = true, WORD repeats = 1,
+                 DWORD modifiers = 0) {
   INPUT_RECORD record{};
+  record.Event.KeyEvent.dwControlKeyState = modifiers;
   record.EventType = KEY_EVENT;
   record.Event.KeyEvent.bKeyDown = down ? TRUE : FALSE;
   record.Event.KeyEvent.wRepeatCount = repeats;
@@ -29,6 +31,11 @@ TEST(ConsoleKeys, RecordsGiveThePcKeys) {
       {"a letter", Key('A', L'a'), "a"},
       {"Enter", Key(VK_RETURN, L'\r'), "\r"},
       {"Esc", Key(VK_ESCAPE, L'\x1B'), "\x1B"},
+      // Wine's console on a terminal: Esc without a character, and a terminal's ESC ESC
+      // as Alt+Esc.
+      {"Esc without its character", Key(VK_ESCAPE, 0), "\x1B"},
+      {"Alt+Esc", Key(VK_ESCAPE, L'\x1B', true, 1, LEFT_ALT_PRESSED), "\x1B\x1B"},
+      {"the Alt key alone", Key(VK_MENU, 0, true, 1, LEFT_ALT_PRESSED), ""},
       {"Backspace", Key(VK_BACK, L'\b'), "\b"},
       {"Ctrl-C is a key", Key('C', L'\x03'), "\x03"},
       {"a CP437 letter", Key(0, L'\u00E4'), "\x84"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/dos_path.h"
+#include "platform/win32/win32_files.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
@@ -142,6 +144,61 @@ TEST_F(Win32FilesTest, AReplaceGoesThroughWhileAReaderHasTheFileOpen) {
   EXPECT_EQ(files.LastError().host_path, root + "\\RA");
   EXPECT_EQ(Read(temp.path() / "RA" / "Config.Ra"), content);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path() / "RA"), {}), 2);
+}
+
+// A replace that Windows fails half-way, as ReplaceFileW documents it can, leaves the
+// target holding the old file or the new one, and nothing else beside it.
+TEST_F(Win32FilesTest, AReplaceThatFailsHalfWayLeavesTheOldFileOrTheNew) {
+  struct Case {
+    const char* name;
+    // What the replace does before it fails with `error`.
+    std::function<void(const std::wstring& replaced, const std::wstring& backup)> partly;
+    unsigned long error;
+    std::string left;  // the target's content afterwards
+    int status;
+  };
+  const auto nothing = [](const std::wstring&, const std::wstring&) {};
+  const std::vector<Case> cases = {
+      {"the old file not removed", nothing, ERROR_UNABLE_TO_REMOVE_REPLACED, "config", dos::kAccessDenied},
+      // With a backup name both keep their names ...
+      {"the new file not renamed", nothing, ERROR_UNABLE_TO_MOVE_REPLACEMENT, "config", dos::kAccessDenied},
+      // ... without one the old file is gone, and the new one is moved in once more.
+      {"the old file gone, the new not renamed",
+       [](const std::wstring& replaced, const std::wstring&) { DeleteFileW(replaced.c_str()); },
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT, "new", 0},
+      {"the old file under the backup name, the new not moved",
+       [](const std::wstring& replaced, const std::wstring& backup) {
+         MoveFileW(replaced.c_str(), backup.c_str());
+       },
+       ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, "config", dos::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(temp.path() / "RA" / "Config.Ra", "config");
+    HostReplaceCalls calls = WindowsReplaceCalls();
+    // The target is held open as a scanner would, so no move can go over it.
+    calls.move = [real = calls.move](const std::wstring& from, const std::wstring& to) -> unsigned long {
+      if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_SHARING_VIOLATION;
+      return real(from, to);
+    };
+    calls.replace = [&c](const std::wstring& replaced, const std::wstring&, const std::wstring& backup) {
+      EXPECT_FALSE(backup.empty());
+      c.partly(replaced, backup);
+      return c.error;
+    };
+    DosFileSystem files(MakeWin32Files(calls), Lookup(), nullptr);
+    EXPECT_EQ(files.ReplaceFile("M:\\RA\\CONFIG.RA", {reinterpret_cast<const uint8_t*>("new"), 3}), c.status);
+    if (c.status != 0) {
+      EXPECT_EQ(files.LastError().cause, DosErrorCause::TemporaryNotRenamed);
+    }
+    EXPECT_EQ(Read(temp.path() / "RA" / "Config.Ra"), c.left);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path() / "RA")) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Config.Ra", "MENUS"}));
+  }
 }
 
 TEST_F(Win32FilesTest, TemporaryFilesAndDeleting) {
