@@ -1,5 +1,7 @@
 // The Windows file layer: DOS paths on Windows drives, the devices, open modes and
 // their DOS errors, and a replace that an open reader does not stop.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
