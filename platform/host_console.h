@@ -10,8 +10,13 @@ namespace vanto {
 
 class HostConsole {
  public:
+  HostConsole() = default;
   virtual ~HostConsole() = default;
-  virtual ScreenModel& Screen() = 0;
+  HostConsole(const HostConsole&) = delete;
+  HostConsole& operator=(const HostConsole&) = delete;
+
+  ScreenModel& Screen() { return screen_; }
+  const ScreenModel& Screen() const { return screen_; }
   // Call after changing the model: the host draws it when it is time.
   virtual void Changed() = 0;
   // Brings the host's console up to date now (the program is about to wait).
@@ -21,6 +26,9 @@ class HostConsole {
   // A line for standard error only, kept in order with the messages.
   virtual void Note(std::string_view line) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
+
+ protected:
+  ScreenModel screen_;  // what the program wrote; the host shows it
 };
 
 }  // namespace vanto

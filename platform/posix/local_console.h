@@ -40,11 +40,7 @@ class LocalConsole final : public HostConsole {
  public:
   explicit LocalConsole(LocalConsoleOptions options);
   ~LocalConsole() override;  // Close, then WriteQueuedMessages
-  LocalConsole(const LocalConsole&) = delete;
-  LocalConsole& operator=(const LocalConsole&) = delete;
 
-  ScreenModel& Screen() override { return screen_; }
-  const ScreenModel& Screen() const { return screen_; }
   // Call after changing the model: draws when the last draw is kDrawInterval old.
   void Changed() override;
   // Brings the terminal up to date now (the program is about to wait).
@@ -82,7 +78,6 @@ class LocalConsole final : public HostConsole {
   bool messages_on_drawing_;  // the message descriptor is the terminal drawn on
   bool closed_ = false;
   bool drawing_failed_ = false;
-  ScreenModel screen_;
   ScreenModel drawn_;           // what the terminal shows
   bool full_redraw_ = true;
   bool cursor_visible_ = true;

@@ -27,10 +27,7 @@ class LocalConsole final : public HostConsole {
  public:
   explicit LocalConsole(LocalConsoleOptions options);
   ~LocalConsole() override;  // Close, then WriteQueuedMessages
-  LocalConsole(const LocalConsole&) = delete;
-  LocalConsole& operator=(const LocalConsole&) = delete;
 
-  ScreenModel& Screen() override { return screen_; }
   // Call after changing the model: draws when the last draw is 30 ms old.
   void Changed() override;
   // Brings the console up to date now (the program is about to wait).
@@ -57,7 +54,6 @@ class LocalConsole final : public HostConsole {
   bool closed_ = false;
   HANDLE original_ = INVALID_HANDLE_VALUE;
   HANDLE buffer_ = INVALID_HANDLE_VALUE;  // ours, while drawing
-  ScreenModel screen_;
   ScreenModel drawn_;  // what the console shows
   bool full_redraw_ = true;
   bool cursor_visible_ = true;
