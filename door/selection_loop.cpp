@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/catalogue.h"
+#include "door/find_keys.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/key_decoder.h"
@@ -30,6 +31,7 @@ void RedrawPass(DoorContext& door) {
     state.GroupPaneDirty = false;
   }
   DrawAreaPane(door);
+  DrawFindLine(door);
   state.RedrawNeeded = false;
   state.GroupChanged = false;
 }
@@ -54,6 +56,9 @@ void HandBackCurrent(DoorContext& door, CallEnding how) {
 }
 
 void Apply(DoorContext& door, const KeyOutcome& outcome) {
+  // Any key that acts ends a search the caller was typing.
+  if (outcome.effect != KeyEffect::None && outcome.effect != KeyEffect::ReadExtended)
+    EndFind(door);
   switch (outcome.effect) {
     case KeyEffect::None:
     case KeyEffect::ReadExtended:
@@ -73,23 +78,13 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
   }
 }
 
-// The BEL before the idle limit goes to the caller alone, in the caller's frame; in a
-// local run the caller is at the local keyboard.
-void WarnCaller(Terminal& term) {
-  if (term.OutputMode == kOutputBoth) {
-    TermRingCaller(term);
-  } else {
-    TermWrite(term, "\x07");
-  }
-}
-
 // The sysop's idle limit: one BEL to warn the caller, then the hand-back of ESC ESC.
 void WatchIdle(DoorContext& door, bool key_seen) {
   switch (CheckIdle(door, key_seen)) {
     case IdleEvent::None:
       break;
     case IdleEvent::Warn:
-      WarnCaller(door.term);
+      TermBellForCaller(door.term);
       break;
     case IdleEvent::LimitReached:
       HandBackCurrent(door, CallEnding::IdleLimit);
@@ -113,8 +108,9 @@ void KeyPass(DoorContext& door) {
   const bool replay = ReplayPending(decoder);
   ReleaseTimeSlice(term,
                    replay ? 0
-                          : std::min(IdleWaitLimit(door),
-                                     KeyPauseLeft(decoder, door.platform.BiosTimerMs())),
+                          : std::min({IdleWaitLimit(door),
+                                      KeyPauseLeft(decoder, door.platform.BiosTimerMs()),
+                                      FindPauseLeft(door)}),
                    replay);
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
     door.call.Ending = CallEnding::CarrierLost;
@@ -130,10 +126,13 @@ void KeyPass(DoorContext& door) {
       // Nothing more came for the key under way: its bytes act as the classic rules
       // read them, from the next pass on.
       EndKeyAfterPause(decoder, door.platform.BiosTimerMs());
+      EndFindAfterPause(door);
       return;
     }
     decoder.LastByteMs = door.platform.BiosTimerMs();
+    const bool typed_alone = !FindSequenceOpen(decoder);
     outcome = DecodeKey(decoder, door.selection.Focus, key);
+    if (TypeToFind(door, key, typed_alone, outcome)) return;
   }
   if (outcome.held_line_down)
     PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));
