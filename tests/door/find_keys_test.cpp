@@ -204,23 +204,25 @@ TEST(FindKeys, AKeyThatChangesNothingSendsNoFrame) {
 // sooner still adds to it. A key the door finds only after the pause, however it
 // came, begins a new search.
 TEST(FindKeys, ThePause) {
+  // The second key is "a": "ga" stays on Games; "a" alone goes on to Graphics & Art.
   struct Case {
     const char* name;
-    Typed second;
-    uint8_t group;  // "ga" stays on Games; "a" alone goes on to Graphics & Art
-    std::string text;
+    uint32_t after_ms;
+    bool at_once;
+    uint8_t group;
+    const char* text;
     int redraws;
   };
   const Case cases[] = {
-      {"a moment before", {"a", kFindPauseMs - 1}, 2, "ga", 2},
-      {"after the pause", {"a", kFindPauseMs}, 3, "a", 3},
-      {"found only after the pause", {"a", kFindPauseMs, true}, 3, "a", 2},
+      {"a moment before", kFindPauseMs - 1, false, 2, "ga", 2},
+      {"after the pause", kFindPauseMs, false, 3, "a", 3},
+      {"found only after the pause", kFindPauseMs, true, 3, "a", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FindDoor t;
     t.Prepare({G, 1});
-    ASSERT_EQ(t.Run({{"g"}, c.second}), LoopEnd::InputExhausted);
+    ASSERT_EQ(t.Run({Typed{"g"}, Typed{"a", c.after_ms, c.at_once}}), LoopEnd::InputExhausted);
     EXPECT_EQ(t.s.door.selection.SelectedGroup, c.group);
     EXPECT_EQ(t.s.door.find.Text, c.text);
     EXPECT_EQ(t.s.AreaPaneDraws(), c.redraws + 1);
