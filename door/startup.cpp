@@ -5,6 +5,7 @@
 #include "door/catalogue.h"
 #include "door/door_files.h"
 #include "door/failed_start.h"
+#include "door/find_keys.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/selection_loop.h"
@@ -117,6 +118,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   // First of all, so that a line about a setting comes before any stop's message.
   ReadHandBackForm(door);
   ReadIdleLimit(door);
+  ReadFindSetting(door);
 
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");
