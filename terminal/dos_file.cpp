@@ -6,7 +6,6 @@
 #include "terminal/terminal.h"
 
 namespace vanto {
-
 std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path) {
   std::string line(style.prefix);
   line += style.wording;
@@ -22,10 +21,29 @@ std::string FileErrorReport(const FileErrorStyle& style, int error, const std::s
 void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                     const std::string& path, std::string_view detail) {
   platform.VideoMessage(FileErrorReport(style, error, path));
-  const std::string host_path = HostPathLine(platform, style.program, path);
-  if (!host_path.empty()) platform.DosWriteStandardError(host_path);
-  if (!detail.empty()) platform.DosWriteStandardError(detail);
-  throw ProgramExit{error};
+  std::string cause;
+  auto note = [&](std::string_view line) {
+    if (line.empty()) return;
+    platform.DosWriteStandardError(line);
+    if (!cause.empty()) cause += "; ";
+    cause += WithoutProgramName(line, style.program);
+  };
+  note(HostPathLine(platform, style.program, path));
+  note(detail);
+  throw ProgramExit{error, path, cause};
+}
+
+namespace {
+
+// A host whose paths begin with "/" writes them with "/" alone.
+bool OnHostWithSlashes(const std::string& host_path) { return host_path.starts_with('/'); }
+
+}  // namespace
+
+std::string WithoutProgramName(std::string_view line, std::string_view program) {
+  const std::string prefix = std::string(program) + ": ";
+  if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
+  return std::string(line);
 }
 
 std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path) {
@@ -43,7 +61,11 @@ std::optional<std::string> HostPathSayingMore(Platform& platform, const std::str
 std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path) {
   const std::optional<std::string> host = HostPathSayingMore(platform, path);
   if (!host) return {};
-  return std::string(program) + ": " + path + " is " + *host + " here";
+  std::string shown = path;
+  if (OnHostWithSlashes(*host) && path.find('/') != std::string::npos) {
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+  }
+  return std::string(program) + ": " + shown + " is " + *host + " here";
 }
 
 std::string WhyDosCallFailed(Platform& platform, std::string_view program,
@@ -86,7 +108,7 @@ std::vector<std::string> MissingFileLines(Platform& platform, std::string_view p
                                           const std::string& path) {
   // An empty name is never opened, so the last error is another call's.
   if (path.empty()) return {};
-  std::string why = WhyLastCallFailedLine(platform, program);
+  std::string why = LookedForLine(platform, program, path);
   if (!why.empty()) return {why};
   std::string host_path = HostPathLine(platform, program, path);
   if (host_path.empty()) return {};
@@ -113,7 +135,9 @@ std::string LookedForLine(Platform& platform, std::string_view program, const st
   const std::string host = why.host_path.empty() ? FullHostPath(platform, path) : why.host_path;
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
-  const std::string where = host == written ? host : "looked for " + path + " as " + host;
+  // A path built from a host path (RA=/srv/ra) is named as the host writes paths.
+  const std::string shown = OnHostWithSlashes(host) && path.find('/') != std::string::npos ? written : path;
+  const std::string where = host == written ? host : "looked for " + shown + " as " + host;
   return std::string(program) + ": " + where + ": " +
          (why.reason.empty() ? DosErrorText(why.error) : why.reason);
 }
