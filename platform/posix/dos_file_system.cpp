@@ -1,5 +1,6 @@
 #include "platform/posix/dos_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -181,6 +182,31 @@ mode_t CurrentUmask() {
     }
   }
   return 022;
+}
+
+// A replace's temporary file: "." + the file's name + ".vanto-" and six characters of
+// mkostemp's; ".vanto-" alone for a name too long to carry.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr size_t kLongestNamed = 200;
+  const std::string name = target.substr(target.rfind('/') + 1);
+  return name.size() > kLongestNamed ? ".vanto-" : "." + name + ".vanto-";
+}
+
+// Every temporary file of that prefix in the directory: left by a replace that was
+// killed between making it and the rename.
+void RemoveLeftoverTemporaries(const std::string& directory, const std::string& prefix) {
+  constexpr size_t kUniquePart = 6;
+  if (prefix == ".vanto-") return;  // shared by every long name: not this file's alone
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kUniquePart || !name.starts_with(prefix)) continue;
+    const std::string path = directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
 }
 
 std::string DirectoryOf(const std::string& host_path) {
@@ -404,7 +430,11 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   auto not_done = [this, &directory](int error, DosErrorCause cause, int host_error) {
     return Failed(error, cause, directory, HostErrorText(host_error));
   };
-  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
+  // Named after the file it replaces, so that the next replace of that file (one door
+  // per node menu) takes away what a killed one left behind.
+  const std::string prefix = TemporaryPrefix(target);
+  RemoveLeftoverTemporaries(directory, prefix);
+  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + prefix + "XXXXXX";
   if (const int injected = Fault(ReplaceStep::CreateTemporary); injected != 0) {
     return not_done(OpenError(injected, OpenMode::Create), DosErrorCause::TemporaryNotMade,
                     injected);
@@ -541,14 +571,29 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
     return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
   }
   ssize_t written = -1;
-  do {
-    written = write(fd, record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
-  const int write_errno = errno;
+  if (const int injected = Fault(ReplaceStep::AppendWrite); injected != 0) {
+    // As a disk that fills during the write: part of the record, then the host's error.
+    written = write(fd, record.data(), record.size() / 2);
+    if (written >= 0) errno = injected;
+  } else {
+    do {
+      written = write(fd, record.data(), record.size());
+    } while (written < 0 && errno == EINTR);
+  }
+  const int write_errno = written == static_cast<ssize_t>(record.size()) ? 0 : errno;
+  // A record is whole or not there: a part written is cut off again, unless another
+  // program has appended behind it meanwhile.
+  if (written > 0 && written < static_cast<ssize_t>(record.size())) {
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    struct stat now {};
+    if (end >= written && fstat(fd, &now) == 0 && now.st_size == end) {
+      [[maybe_unused]] const int cut = ftruncate(fd, end - written);
+    }
+  }
   const bool closed = close(fd) == 0;
   if (written != static_cast<ssize_t>(record.size()) || !closed) {
     return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
-                  written < 0 ? HostErrorText(write_errno) : "written short");
+                  write_errno != 0 ? HostErrorText(write_errno) : "written short");
   }
   return Succeeded();
 }
