@@ -73,10 +73,19 @@ std::string WhyDosCallFailed(Platform& platform, std::string_view program,
   switch (why.cause) {
     case DosErrorCause::DriveNotMapped:
       return std::string("drive ") + why.drive + ": is not mapped: " + why.reason;
-    case DosErrorCause::Refused:
+    case DosErrorCause::Refused: {
+      // Readable or not: "for writing as well" would tell a sysop it can be read.
+      DosHandle handle = -1;
+      const bool readable = platform.DosOpen(why.host_path, OpenMode::ReadOnly, handle) == dos::kOk;
+      if (readable) platform.DosClose(handle);
+      if (!readable) {
+        return why.host_path + " is there, but user " + platform.HostUserName() +
+               " may not open it, for reading or writing: " + why.reason;
+      }
       return why.host_path + " is there, but " + std::string(program) +
              " opens it for writing as well, as user " + platform.HostUserName() + ": " +
              why.reason;
+    }
     case DosErrorCause::DirectoryRefused:
       return "user " + platform.HostUserName() + " may not search " + why.host_path + ": " +
              why.reason;

@@ -38,6 +38,7 @@ constexpr const char* kReadOnlyReason =
 struct HostRefusal {
   int host_error = 0;
   bool read_only_attribute = false;
+  bool unreadable = false;  // with the attribute: this user may not read it either
 };
 
 DosErrorCause RefusalCause(const HostRefusal& why) {
@@ -56,7 +57,9 @@ DosErrorCause RefusalCause(const HostRefusal& why) {
 }
 
 std::string RefusalReason(const HostRefusal& why) {
-  return why.read_only_attribute ? kReadOnlyReason : HostErrorText(why.host_error);
+  if (!why.read_only_attribute) return HostErrorText(why.host_error);
+  return std::string(kReadOnlyReason) +
+         (why.unreadable ? ", and no read permission for this user either" : "");
 }
 
 // A host path from the root, for messages that are read far from the current directory.
@@ -129,6 +132,14 @@ int OpenHostFile(const std::string& path, OpenMode mode, int& fd, HostRefusal& w
   }
   if (fd < 0) {
     why.host_error = errno;
+    // Refused a file without a write bit: the read-only attribute says why, for every
+    // user alike, not only root, whom the host would have let through.
+    struct stat status {};
+    if (why.host_error == EACCES && mode != OpenMode::ReadOnly && stat(path.c_str(), &status) == 0 &&
+        HasReadOnlyAttribute(status)) {
+      why.read_only_attribute = true;
+      why.unreadable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0;
+    }
     return OpenError(why.host_error, mode);
   }
 

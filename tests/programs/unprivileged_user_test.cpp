@@ -110,6 +110,39 @@ TEST(AsTheBbsUser, TheDoorSaysWhyAFileThatIsThereCountsAsMissing) {
   }
 }
 
+// A file of the BBS user's own without a write bit carries the read-only attribute for
+// that user as for root; one without any permission bit cannot be read either, and the
+// line never says it can.
+TEST(AsTheBbsUser, TheDoorNamesTheReadOnlyAttributeAndAFileItMayNotRead) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  const std::string attribute = "no write permission bit, the read-only attribute that binds every user";
+  const struct {
+    const char* name;
+    fs::perms mode;
+    std::string detail_after_path;
+  } cases[] = {
+      {"mode 444", fs::perms(0444),
+       " is there, but vanto opens it for writing as well, as user " + NobodyName() + ": " +
+           attribute},
+      {"mode 000", fs::perms(0),
+       " is there, but user " + NobodyName() + " may not open it, for reading or writing: " +
+           attribute + ", and no read permission for this user either"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NobodysBbs installed;
+    ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+    fs::permissions(installed.bbs.NodeMenu(), c.mode);
+    const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir());
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Utf8Message("\xFE Error - " + installed.bbs.MenuDir().string() +
+                                      "\\VANTO-1.MNU does not exist") +
+                              "vanto: " + installed.bbs.NodeMenu().string() + c.detail_after_path +
+                              "\n");
+  }
+}
+
 TEST(AsTheBbsUser, TheIndexerSaysWhyAFileThatIsThereCountsAsMissing) {
   if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<RootsCase> cases = {
