@@ -120,11 +120,19 @@ void LogCall(DoorContext& door, const std::vector<std::string>& arguments, int s
   const int error = platform.DosAppendRecord(*path, line);
   if (error == dos::kOk) return;
   const DosExtendedError why = platform.DosGetExtendedError();
-  std::string reason = WhyDosCallFailed(platform, kDoorFileErrors.program, why);
-  if (reason.empty()) reason = why.reason.empty() ? DosErrorText(error) : why.reason;
-  const std::string where = why.host_path.empty() ? *path : why.host_path;
-  platform.DosWriteStandardError("vanto: the call log " + where + " is not written, as user " +
-                                 platform.HostUserName() + ": " + reason);
+  // An unmapped drive and a directory that may not be searched have words of their own
+  // (the latter names the user); the log is opened for appending alone, so any other
+  // refusal is the host's reason as it stands.
+  const bool own_words = why.cause == DosErrorCause::DriveNotMapped ||
+                         why.cause == DosErrorCause::DirectoryRefused;
+  const std::string reason = own_words ? WhyDosCallFailed(platform, kDoorFileErrors.program, why)
+                             : why.reason.empty() ? DosErrorText(error)
+                                                  : why.reason;
+  const std::string where =
+      why.host_path.empty() || why.cause == DosErrorCause::DirectoryRefused ? *path : why.host_path;
+  platform.DosWriteStandardError("vanto: the call log " + where + " is not written" +
+                                 (own_words ? "" : ", as user " + platform.HostUserName()) + ": " +
+                                 reason);
 }
 
 }  // namespace vanto

@@ -573,6 +573,15 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const HostRefusal why{errno, false};
+    // Not there to be refused: the directory refuses a new file.
+    struct stat status {};
+    if ((why.host_error == EACCES || why.host_error == EROFS) &&
+        lstat(where.host_path.c_str(), &status) != 0 && errno == ENOENT) {
+      return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path,
+                    "it is not there, and no file can be made in " +
+                        FromRoot(DirectoryOf(where.host_path)) + " (" +
+                        HostErrorText(why.host_error) + ")");
+    }
     return Failed(OpenError(why.host_error, OpenMode::Create), RefusalCause(why), where.host_path,
                   RefusalReason(why));
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ struct NobodysBbs {
 
   // Runs one of the programs in the door's directory as nobody, from directory.
   ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
-                    const fs::path& directory) const {
+                    const fs::path& directory,
+                    const std::map<std::string, std::string>& more_environment = {}) const {
     ProcessSpec spec;
     spec.program = kSetpriv;
     spec.arguments = AsNobodyArguments(bbs.HomeDir() / program, arguments);
     spec.environment = {{"RA", bbs.RaDir().string()}, {"PATH", "/usr/bin:/bin"}};
+    for (const auto& [name, value] : more_environment) spec.environment[name] = value;
     spec.directory = directory;
     return RunProcess(spec);
   }
@@ -141,6 +144,26 @@ TEST(AsTheBbsUser, TheDoorNamesTheReadOnlyAttributeAndAFileItMayNotRead) {
                               "vanto: " + installed.bbs.NodeMenu().string() + c.detail_after_path +
                               "\n");
   }
+}
+
+// A call log to be made in a directory the user may not write: said once, with the user
+// once, and not as a file that is there.
+TEST(AsTheBbsUser, TheDoorSaysWhyItsCallLogCannotBeMade) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  NobodysBbs installed;
+  ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+  const fs::path logs = installed.temp.path() / "logs";
+  fs::create_directory(logs);  // root's, 0755
+  fs::remove(installed.bbs.HomeDir() / "VANTO.CFG");
+  const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir(),
+                                             {{"VANTO_LOG", (logs / "calls.log").string()}});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_NE(result.err.find("vanto: the call log " + (logs / "calls.log").string() +
+                            " is not written, as user " + NobodyName() +
+                            ": it is not there, and no file can be made in " + logs.string() +
+                            " (Permission denied)\n"),
+            std::string::npos)
+      << result.err;
 }
 
 TEST(AsTheBbsUser, TheIndexerSaysWhyAFileThatIsThereCountsAsMissing) {
