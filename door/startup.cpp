@@ -11,6 +11,7 @@
 #include "door/settings_reader.h"
 #include "door/sysop_console.h"
 #include "door/system_config.h"
+#include "door/text_fields.h"
 #include "platform/program_exit.h"
 #include "terminal/dos_file.h"
 #include "terminal/terminal.h"
@@ -64,6 +65,19 @@ void RequireMenuName(DoorContext& door) {
   StopWithMessage(door, kError + menu + " does not exist",
                   {std::string(kDoorFileErrors.program) + ": " +
                    EmptyMenuNameText(door.platform, door.paths.HomeDirectory, door.Kind)});
+}
+
+// VANTO_CHARSET<n> knows two values; anything else leaves the line in CP437, and the
+// sysop is told so, as of every other setting.
+void NoteUnknownCharset(DoorContext& door, uint8_t port) {
+  const std::string name = "VANTO_CHARSET" + std::to_string(port);
+  const std::optional<std::string> value = door.platform.DosGetEnvironment(name);
+  if (!value || value->empty()) return;
+  const std::string lower = AsciiLowerCase(*value);
+  if (lower == "cp437" || lower == "utf8" || lower == "utf-8") return;
+  door.platform.DosWriteStandardError("vanto: " + name + "=\"" + *value +
+                                      "\" is neither \"cp437\" nor \"utf8\"; the caller's line "
+                                      "carries CP437");
 }
 
 // For a message that names no directory: where the open that FileExists just made
@@ -204,6 +218,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (!door.SerialPort) {
     door.term.OutputMode = kOutputLocalOnly;
   } else {
+    NoteUnknownCharset(door, *door.SerialPort);
     if (!FossilInit(door.term, *door.SerialPort, door.LineSpeed))
       StopWithMessage(door, kError + "Could not init Fossil at " + std::to_string(*door.SerialPort + 1));
     door.term.OutputMode = FossilCarrier(door.term) ? kOutputBoth : kOutputLocalOnly;

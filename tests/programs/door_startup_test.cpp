@@ -83,6 +83,20 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
          return "\xFE Error - Could not init Fossil at 2\nvanto: VANTO_PORT1=" +
                 (r.temp.path() / "no-such-device").string() + ": No such file or directory";
        }},
+      // A charset the line does not know is named before the line is set up.
+      {"an unknown charset",
+       [](DoorRun& r) {
+         WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(2, 38400));
+         r.environment["VANTO_PORT1"] = (r.temp.path() / "no-such-device").string();
+         r.environment["VANTO_CHARSET1"] = "latin1";
+       },
+       {"1"},
+       [](DoorRun& r) {
+         return "vanto: VANTO_CHARSET1=\"latin1\" is neither \"cp437\" nor \"utf8\"; the "
+                "caller's line carries CP437\n\xFE Error - Could not init Fossil at 2\nvanto: "
+                "VANTO_PORT1=" + (r.temp.path() / "no-such-device").string() +
+                ": No such file or directory";
+       }},
       {"MODEM.RA of the current directory comes first",
        [](DoorRun& r) {
          WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(4, 9600));
