@@ -203,11 +203,17 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
     std::vector<std::string> why;
+    const bool node_copy_refused = platform.DosGetExtendedError().cause != DosErrorCause::NotFound;
     NoteWhyNotOpened(door, modem, why);
     modem = paths.RaDirectory + "MODEM.RA";
     if (!FileExists(platform, modem)) {
       NoteWhyNotOpened(door, modem, why);
       StopWithMessage(door, kError + "MODEM.RA does not exist", why);
+    }
+    // The node's own copy is there but cannot be used: RA's port byte may be another.
+    if (node_copy_refused && !why.empty()) {
+      platform.DosWriteStandardError(why.front() + "; the door reads " +
+                                     FullHostPath(platform, modem) + " instead");
     }
   }
   ModemRecord modem_record = ReadModemRecord(door, modem);

@@ -166,6 +166,26 @@ TEST(AsTheBbsUser, TheDoorSaysWhyItsCallLogCannotBeMade) {
       << result.err;
 }
 
+// The node's own MODEM.RA left to root: the door reads RA's, whose port byte may be
+// another, and says so.
+TEST(AsTheBbsUser, TheDoorNamesANodesModemRaItPassesOver) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  NobodysBbs installed;
+  const fs::path node_modem = installed.bbs.NodeDir() / "MODEM.RA";
+  WriteBytes(node_modem, EncodeModem(1, 38400));
+  ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+  ASSERT_EQ(lchown(node_modem.c_str(), 0, 0), 0);
+  fs::remove(installed.bbs.HomeDir() / "VANTO.CFG");
+  const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir());
+  ASSERT_FALSE(result.timed_out);
+  std::string refused = RefusedLine("vanto", node_modem);
+  refused.pop_back();
+  EXPECT_NE(result.err.find(refused + "; the door reads " +
+                            (installed.bbs.RaDir() / "MODEM.RA").string() + " instead\n"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST(AsTheBbsUser, TheIndexerSaysWhyAFileThatIsThereCountsAsMissing) {
   if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<RootsCase> cases = {
