@@ -253,7 +253,8 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
                 "a node menu whole there and rewrites it in place\n"
                 "VANTO.CFG: " + b.HomeDir().string() + "/VANTO.CFG: read-only for user " + user +
                 " (Permission denied): the door opens it for writing as well and counts it as "
-                "missing\n");
+                "missing\n"
+                "back menu (record 2 of the node menu): " + m + "MAIN.MNU: ok\n");
   EXPECT_EQ(result.err, "");
 
   // With VANTO.CFG the door's again, the menu directory alone fails nothing: the

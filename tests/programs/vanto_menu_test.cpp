@@ -259,7 +259,8 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             ": ok, the hand-back can replace a node menu whole\n"
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
-            "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
+            "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n"
+            "back menu (record 2 of the node menu): " + m + "MAIN.MNU: ok\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(run.Run({"--check", "1", "--door=" + run.Door()}).status, 1) << "MSGMENU.MNU";
 
@@ -281,7 +282,11 @@ TEST(VantoMenu, CheckReadsVantoCfgAsTheDoorDoes) {
   EXPECT_EQ(result.err,
             "vanto-menu: VANTO.CFG has 4 lines and the door reads 14: values 5 to 14 are missing, "
             "so the numbers among them are 0 and the texts empty\n");
-  EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + m + ".MNU: missing\n"), std::string::npos)
+  // An empty menu name is named by its line, never taken as a menu called ".MNU".
+  EXPECT_NE(result.out.find("file menu (VANTO.CFG): the file menu's name, line 9 of " +
+                            run.Door() + "/VANTO.CFG, is empty: the door stops, as it finds no "
+                            "menu to hand back to\n"),
+            std::string::npos)
       << result.out;
 
   fs::remove(cfg);
@@ -333,7 +338,8 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
             "not set\n"
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
-            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
+            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n"
+            "back menu (record 2 of the node menu): D:\\MENUS\\MAIN.MNU: missing\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -363,7 +369,8 @@ TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
             "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
             "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
             "door looks in): ok\n"
-            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): ok\n");
+            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): ok, port byte 0: the door runs "
+            "locally, with no caller's line\n");
 
   WriteText(b.HomeDir() / "VANTO.COL", "15\r\n0\r\n");
   WriteText(b.HomeDir() / "VANTO.ANS", "\x1B[2J");
@@ -381,7 +388,8 @@ TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
             "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
             "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
             "door looks in): ok\n"
-            "MODEM.RA: " + node + "MODEM.RA (the current directory): ok\n");
+            "MODEM.RA: " + node + "MODEM.RA (the current directory): ok, port byte 0: the door "
+            "runs locally, with no caller's line\n");
 
   // There, but not what the door can use.
   WriteText(b.HomeDir() / "VANTO.COL", "15\r\nx\r\n");
@@ -509,7 +517,9 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
-            "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
+            "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n"
+            "back menu (record 2 of the node menu): " + m + "main.mnu (" + host + "MAIN.MNU): "
+            "there only as MAIN.MNU, which a host that looks for lower-case names does not find\n");
 }
 
 // Ctrl-C in the middle of a long run ends it at once, as every program here ends on a
