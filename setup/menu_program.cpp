@@ -229,7 +229,7 @@ std::optional<std::string> BackMenuOf(const MenuCheck& node_menu) {
 // The menu directory as the door meets it: where a relative one leads, and whether the
 // hand-back can replace a node menu there whole. Answers false when it is not there.
 bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
-                             const MenuOutput& output) {
+                             const std::string& node_menu_refusal, const MenuOutput& output) {
   const std::string named = "menu directory (CONFIG.RA): " + Named(platform, menus.text) + ": ";
   if (IsRelativeDirectory(menus.text)) {
     std::string from_here = platform.DosGetCurrentDirectory();
@@ -244,6 +244,11 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
                "a node menu whole there and rewrites it in place");
   } else if (check.can_make) {
     output.out(named + "ok, the hand-back can replace a node menu whole");
+  } else if (check.exists && check.why.reason == node_menu_refusal) {
+    // Refused alike for the node menu (a read-only file system): nothing there can be
+    // written, so the door stops at start-up, where it finds the node menu missing.
+    output.out(named + "nothing in it can be written as user " + platform.HostUserName() + " (" +
+               check.why.reason + "): the door counts the node menu as missing and stops");
   } else if (check.exists) {
     output.out(named + "user " + platform.HostUserName() + " may not make a file in it (" +
                check.why.reason + "): the hand-back cannot replace a node menu whole there "
@@ -260,6 +265,7 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
   const std::string& menus = directory.path;
   bool ready = true;
   std::vector<std::string> back_menus;
+  std::string node_menu_refusal;  // why a node menu does not open for writing
   // The node lines first: scripts read the first node's from the first line.
   for (uint16_t node : command.nodes) {
     const std::string path = NodeMenuFile(menus, node, command.lower_case);
@@ -267,6 +273,7 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
     output.out("node " + std::to_string(node) + ": " + Named(platform, path) + ": " +
                CheckText(platform, check, true));
     ready = ready && check.state == MenuState::Ready;
+    if (check.state == MenuState::ReadOnly) node_menu_refusal = check.why.reason;
     const std::optional<std::string> back = BackMenuOf(check);
     if (!back) {
       output.out("back menu (node " + std::to_string(node) +
@@ -276,7 +283,7 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
       back_menus.push_back(*back);
     }
   }
-  ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
+  ready = CheckMenuDirectoryLines(platform, directory, node_menu_refusal, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
   for (const std::string& back : back_menus) {

@@ -590,17 +590,36 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
     close(fd);
     return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
   }
-  ssize_t written = -1;
-  if (const int injected = Fault(ReplaceStep::AppendWrite); injected != 0) {
-    // As a disk that fills during the write: part of the record, then the host's error.
-    written = write(fd, record.data(), record.size() / 2);
-    if (written >= 0) errno = injected;
-  } else {
+  // The test's full disk: the first write takes half, the next fails with its error.
+  const int disk_full = Fault(ReplaceStep::AppendWrite);
+  bool disk_filled = false;
+  auto append = [&](const char* data, size_t count) -> ssize_t {
+    if (disk_full != 0 && disk_filled) {
+      errno = disk_full;
+      return -1;
+    }
+    disk_filled = true;
+    ssize_t done = -1;
     do {
-      written = write(fd, record.data(), record.size());
-    } while (written < 0 && errno == EINTR);
+      done = write(fd, data, disk_full != 0 ? count / 2 : count);
+    } while (done < 0 && errno == EINTR);
+    return done;
+  };
+  ssize_t written = append(record.data(), record.size());
+  // No progress at all counts as a full disk, as in WriteAll.
+  int write_errno = written == static_cast<ssize_t>(record.size()) ? 0 : written < 0 ? errno : ENOSPC;
+  if (written > 0 && written < static_cast<ssize_t>(record.size())) {
+    // A short write says no why: the rest, asked for once, tells (a full disk), or goes.
+    const size_t rest = record.size() - static_cast<size_t>(written);
+    const ssize_t more = append(record.data() + written, rest);
+    if (more == static_cast<ssize_t>(rest)) {
+      written = static_cast<ssize_t>(record.size());
+      write_errno = 0;
+    } else {
+      write_errno = more < 0 ? errno : ENOSPC;
+      if (more > 0) written += more;
+    }
   }
-  const int write_errno = written == static_cast<ssize_t>(record.size()) ? 0 : errno;
   // A record is whole or not there: a part written is cut off again, unless another
   // program has appended behind it meanwhile.
   if (written > 0 && written < static_cast<ssize_t>(record.size())) {
