@@ -87,7 +87,7 @@ void ForgetPreviousPick(DoorContext& door, std::string_view happened) {
   const int read_error = TryReadFilePrefix(platform, path, kWholeMenuLimit + 1, bytes);
   if (read_error != dos::kOk) {
     platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + std::string(happened) + ", and " +
-                                   platform.DosTrueName(path) + " cannot be read (" +
+                                   FullHostPath(platform, path) + " cannot be read (" +
                                    DosErrorText(read_error) +
                                    "): its record 2 may still name the previous pick");
     return;
@@ -107,7 +107,7 @@ void ForgetPreviousPick(DoorContext& door, std::string_view happened) {
   std::copy(records.begin(), records.end(), bytes.begin());
 
   const std::string program(kDoorFileErrors.program);
-  const std::string host_path = platform.DosTrueName(path);
+  const std::string host_path = FullHostPath(platform, path);
   std::string done = program + ": " + std::string(happened) + ", so record 2 of " + host_path +
                      " no longer names the previous pick, \"" + old_item.Data + "\", but ";
   done += own_area ? "this caller's own area, as ESC ESC would: \"" + command + "\""

@@ -107,7 +107,7 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   if (error != dos::kOk) {
     const DosExtendedError why = door.platform.DosGetExtendedError();
     const std::string program(kDoorFileErrors.program);
-    const std::string host_path = door.platform.DosTrueName(path);
+    const std::string host_path = FullHostPath(door.platform, path);
     if (!ReplaceLeftTheOldFile(why)) {
       // The menu itself refuses (made read-only during the call, a file system that
       // turned read-only): the choice is lost, and the sysop is told why.

@@ -142,7 +142,7 @@ void HandBackOnTheWayOut(DoorContext& door, const std::string& happened) {
   }
   door.platform.DosWriteStandardError(
       std::string(kDoorFileErrors.program) + ": " + happened + ", so record 2 of " +
-      door.platform.DosTrueName(NodeMenuPath(door.paths, door.NodeNumber)) +
+      FullHostPath(door.platform, NodeMenuPath(door.paths, door.NodeNumber)) +
       " names this caller's own area, as ESC ESC would: \"" + door.call.HandedBack + "\"");
 }
 
