@@ -144,6 +144,10 @@ std::string LookedForLine(Platform& platform, std::string_view program, const st
   const std::string host = why.host_path.empty() ? FullHostPath(platform, path) : why.host_path;
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
+  // "/srv/ra/FDB/" + "\HDR\..." is one separator on the host.
+  written.erase(std::unique(written.begin(), written.end(),
+                            [](char a, char b) { return a == '/' && b == '/'; }),
+                written.end());
   // A path built from a host path (RA=/srv/ra) is named as the host writes paths.
   const std::string shown = OnHostWithSlashes(host) && path.find('/') != std::string::npos ? written : path;
   const std::string where = host == written ? host : "looked for " + shown + " as " + host;
