@@ -126,14 +126,19 @@ std::vector<std::string> MissingFileLines(Platform& platform, std::string_view p
 
 std::string FullHostPath(Platform& platform, const std::string& path) {
   std::string host = platform.DosTrueName(path);
+  // A path the host could not look up comes back as written.
+  const auto as_host_writes = [](std::string text) {
+    if (OnHostWithSlashes(text)) std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
   const bool from_root = !host.empty() && (host.front() == '/' || host.front() == '\\' ||
                                            (host.size() > 1 && host[1] == ':'));
-  if (from_root) return host;
+  if (from_root) return as_host_writes(host);
   if (host.starts_with("./")) host.erase(0, 2);
   std::string directory = platform.DosGetCurrentDirectory();
   if (directory.empty()) return host;
   if (directory.back() != '/') directory += '/';
-  return host.empty() || host == "." ? directory : directory + host;
+  return as_host_writes(host.empty() || host == "." ? directory : directory + host);
 }
 
 std::string LookedForLine(Platform& platform, std::string_view program, const std::string& path) {

@@ -62,6 +62,13 @@ std::string RefusalReason(const HostRefusal& why) {
          (why.unreadable ? ", and no read permission for this user either" : "");
 }
 
+// A host path as the host writes it: where a directory on the way is missing, the rest
+// stays as the DOS path wrote it, and its backslashes are separators all the same.
+std::string WithHostSeparators(std::string host_path) {
+  std::replace(host_path.begin(), host_path.end(), '\\', '/');
+  return host_path;
+}
+
 // A host path from the root, for messages that are read far from the current directory.
 std::string FromRoot(const std::string& host_path) {
   if (host_path.empty() || host_path.front() == '/') return host_path;
@@ -251,7 +258,7 @@ int DosFileSystem::Failed(int error, DosErrorCause cause, const std::string& hos
   last_error_ = DosExtendedError{};
   last_error_.error = error;
   last_error_.cause = cause;
-  last_error_.host_path = FromRoot(host_path);
+  last_error_.host_path = WithHostSeparators(FromRoot(host_path));
   last_error_.reason = std::move(reason);
   return error;
 }
@@ -641,7 +648,7 @@ std::string DosFileSystem::CurrentDirectory() const { return FromRoot("."); }
 
 std::string DosFileSystem::TrueName(const std::string& path) const {
   const ResolvedPath resolved = ResolveDosPath(path, environment_);
-  return resolved.host_path.empty() ? path : resolved.host_path;
+  return resolved.host_path.empty() ? path : WithHostSeparators(resolved.host_path);
 }
 
 }  // namespace vanto
