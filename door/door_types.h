@@ -183,6 +183,10 @@ struct CallRecord {
   uint32_t StartMs = 0;  // the BIOS timer when the door started
   CallEnding Ending = CallEnding::Running;
   std::string StopMessage;  // the failed start-up test's message
+  // A failed start-up or a fatal file error: the lines after its message that say why
+  // (file, cause, user), joined by "; " and without the program's name.
+  std::string Cause;
+  std::string ErrorFile;    // a fatal file error: the file its report names
   std::string HandedBack;   // the command written into the node menu's second record
 };
 
