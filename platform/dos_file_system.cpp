@@ -80,7 +80,7 @@ int DosFileSystem::Failed(int error, DosErrorCause cause, const std::string& hos
   last_error_ = DosExtendedError{};
   last_error_.error = error;
   last_error_.cause = cause;
-  last_error_.host_path = host_->FromRoot(host_path);
+  last_error_.host_path = host_->AsWritten(host_->FromRoot(host_path));
   last_error_.reason = std::move(reason);
   return error;
 }
@@ -222,7 +222,7 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   }
   HostFile file = kNoHostFile;
   std::string temporary;
-  if (const HostResult made = host_->CreateUnique(directory, file, temporary); made.Failed()) {
+  if (const HostResult made = host_->CreateReplacement(target, directory, file, temporary); made.Failed()) {
     return not_done(made.error, DosErrorCause::TemporaryNotMade, made.reason);
   }
   auto fail = [this, &file, &temporary, &not_done](int error, DosErrorCause cause, std::string reason) {
@@ -319,11 +319,35 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
     host_->Close(file);
     return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
   }
+  // The test's full disk: the first write takes half, the next fails with its error.
+  const int disk_full = Fault(ReplaceStep::AppendWrite);
+  bool disk_filled = false;
+  auto append = [&](size_t from, size_t& took) -> HostResult {
+    took = 0;
+    if (disk_full != 0 && disk_filled) {
+      return {dos::kWriteError, DosErrorCause::Other, ErrnoWords(disk_full)};
+    }
+    disk_filled = true;
+    const size_t count = record.size() - from;
+    return host_->WriteOnce(file, reinterpret_cast<const uint8_t*>(record.data()) + from,
+                            disk_full != 0 ? count / 2 : count, took);
+  };
   size_t written = 0;
-  const HostResult wrote =
-      host_->WriteOnce(file, reinterpret_cast<const uint8_t*>(record.data()), record.size(), written);
+  HostResult wrote = append(0, written);
+  if (!wrote.Failed() && written > 0 && written < record.size()) {
+    // A short write says no why: the rest, asked for once, tells (a full disk), or goes.
+    size_t more = 0;
+    wrote = append(written, more);
+    written += more;
+  }
+  // No progress at all counts as a full disk.
+  if (!wrote.Failed() && written < record.size()) {
+    wrote = {dos::kWriteError, DosErrorCause::Other, ErrnoWords(ENOSPC)};
+  }
+  // A record is whole or not there: a part written is cut off again.
+  if (written > 0 && written < record.size()) host_->CutBack(file, written);
   const bool closed = !host_->Close(file).Failed();
-  if (wrote.Failed() || written != record.size() || !closed) {
+  if (wrote.Failed() || !closed) {
     return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
                   wrote.Failed() ? wrote.reason : "written short");
   }
@@ -334,7 +358,7 @@ std::string DosFileSystem::CurrentDirectory() const { return host_->FromRoot("."
 
 std::string DosFileSystem::TrueName(const std::string& path) const {
   const ResolvedPath resolved = Resolve(path);
-  return resolved.host_path.empty() ? path : resolved.host_path;
+  return resolved.host_path.empty() ? path : host_->AsWritten(resolved.host_path);
 }
 
 }  // namespace vanto

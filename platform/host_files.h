@@ -49,6 +49,9 @@ class HostFiles {
                        std::string& spelling) const = 0;
   // A host path from the root, for messages that are read far from the current directory.
   virtual std::string FromRoot(const std::string& host_path) const = 0;
+  // A host path as the host writes it, for messages: where a directory on the way is
+  // missing, the rest is as the DOS path wrote it.
+  virtual std::string AsWritten(const std::string& host_path) const = 0;
   virtual std::string DirectoryOf(const std::string& host_path) const = 0;
   // The host's words for a path that leads nowhere (2, 3) or through a directory that
   // may not be searched (5).
@@ -71,6 +74,9 @@ class HostFiles {
   // One write request, so that records appended by several programs never mix.
   virtual HostResult WriteOnce(HostFile file, const uint8_t* data, size_t count,
                                size_t& written) = 0;
+  // Takes the last count bytes of a file opened to append off again, unless another
+  // program has appended behind them meanwhile; a host that cannot leaves them.
+  virtual void CutBack(HostFile file, size_t count) = 0;
   virtual bool Seek(HostFile file, uint32_t offset) = 0;
   // The file's end at the position; what is no disk file has none to set. 0 or a DOS error.
   virtual int SetEnd(HostFile file) = 0;
@@ -84,6 +90,11 @@ class HostFiles {
   // Whether the file may be replaced by a new one beside it. target may change to the
   // file that a link leads to; existed says whether it is there.
   virtual HostResult CheckReplaceable(std::string& target, bool& existed) = 0;
+  // A new file in the directory for target's new content, open for reading and
+  // writing, as CreateUnique makes one; a host may name it after target and take away
+  // what a replace of target that was killed left there.
+  virtual HostResult CreateReplacement(const std::string& target, const std::string& directory,
+                                       HostFile& file, std::string& host_path) = 0;
   // The replacement gets the old file's owner and mode, or a new file's.
   virtual HostResult TakeOverMode(HostFile replacement, const std::string& target,
                                   bool existed) = 0;

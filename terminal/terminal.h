@@ -56,6 +56,9 @@ void TermClearScreen(Terminal& term);
 void TermClearEol(Terminal& term);
 // One BEL for the caller alone, carried by the caller's frame.
 void TermRingCaller(Terminal& term);
+// A bell for the caller: on the caller's line alone while the sysop watches on the local
+// console; in a local run the caller is at the local keyboard, so there.
+void TermBellForCaller(Terminal& term);
 // An ANSI backdrop with animation runs to a few MB; no real one comes near this, so a
 // device or a pipe in its place is cut here instead of streaming to the caller for ever.
 inline constexpr uint32_t kAnsiFileLimit = 8 * 1024 * 1024;

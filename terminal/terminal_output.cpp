@@ -95,6 +95,14 @@ void TermClearEol(Terminal& term) {
 
 void TermRingCaller(Terminal& term) { ++term.caller.next.screen.bells; }
 
+void TermBellForCaller(Terminal& term) {
+  if (term.OutputMode == kOutputBoth) {
+    TermRingCaller(term);
+  } else {
+    TermWrite(term, "\x07");
+  }
+}
+
 void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   Platform& platform = term.platform;
   DosHandle handle = -1;

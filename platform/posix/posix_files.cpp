@@ -40,6 +40,7 @@ constexpr const char* kReadOnlyReason =
 struct HostRefusal {
   int host_error = 0;
   bool read_only_attribute = false;
+  bool unreadable = false;  // with the attribute: this user may not read it either
 };
 
 DosErrorCause RefusalCause(const HostRefusal& why) {
@@ -58,7 +59,9 @@ DosErrorCause RefusalCause(const HostRefusal& why) {
 }
 
 std::string RefusalReason(const HostRefusal& why) {
-  return why.read_only_attribute ? kReadOnlyReason : HostErrorText(why.host_error);
+  if (!why.read_only_attribute) return HostErrorText(why.host_error);
+  return std::string(kReadOnlyReason) +
+         (why.unreadable ? ", and no read permission for this user either" : "");
 }
 
 // A refusal put in DOS's terms, its DOS error from the errno as for an open in mode.
@@ -96,6 +99,14 @@ int OpenHostFile(const std::string& path, OpenMode mode, int& fd, HostRefusal& w
   }
   if (fd < 0) {
     why.host_error = errno;
+    // Refused a file without a write bit: the read-only attribute says why, for every
+    // user alike, not only root, whom the host would have let through.
+    struct stat status {};
+    if (why.host_error == EACCES && mode != OpenMode::ReadOnly && stat(path.c_str(), &status) == 0 &&
+        HasReadOnlyAttribute(status)) {
+      why.read_only_attribute = true;
+      why.unreadable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0;
+    }
     return ErrnoOpenError(why.host_error, mode);
   }
 
@@ -162,6 +173,45 @@ mode_t CurrentUmask() {
     line = end + 1;
   }
   return 022;
+}
+
+// A replace's temporary file: "." + the file's name + ".vanto-" and six characters of
+// mkostemp's; ".vanto-" alone for a name too long to carry.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr size_t kLongestNamed = 200;
+  const std::string name = target.substr(target.rfind('/') + 1);
+  return name.size() > kLongestNamed ? ".vanto-" : "." + name + ".vanto-";
+}
+
+// Every temporary file of that prefix in the directory: left by a replace that was
+// killed between making it and the rename.
+void RemoveLeftoverTemporaries(const std::string& directory, const std::string& prefix) {
+  constexpr size_t kUniquePart = 6;
+  if (prefix == ".vanto-") return;  // shared by every long name: not this file's alone
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kUniquePart || !name.starts_with(prefix)) continue;
+    const std::string path = directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
+// A new file of a name no other has: the directory, then prefix and six characters.
+HostResult MakeUnique(const std::string& directory, const std::string& prefix, HostFile& file,
+                      std::string& host_path) {
+  host_path = directory + (directory.back() == '/' ? "" : "/") + prefix + "XXXXXX";
+  const int fd = mkostemp(host_path.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int host_error = errno;
+    return {ErrnoOpenError(host_error, OpenMode::Create), DosErrorCause::Other,
+            HostErrorText(host_error)};
+  }
+  file = fd;
+  return {};
 }
 
 char AsciiUpper(char c) {
@@ -247,6 +297,14 @@ class PosixFiles final : public HostFiles {
     return absolute + host_path;
   }
 
+  // Where a directory on the way is missing, the rest stays as the DOS path wrote it, and
+  // its backslashes are separators all the same.
+  std::string AsWritten(const std::string& host_path) const override {
+    std::string written = host_path;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    return written;
+  }
+
   std::string DirectoryOf(const std::string& host_path) const override {
     const size_t slash = host_path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -271,22 +329,34 @@ class PosixFiles final : public HostFiles {
     // O_NONBLOCK: a FIFO with no reader must not hold the program at its end.
     const int fd = open(host_path.c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) return RefusedAs({errno, false}, OpenMode::Create);
+    if (fd < 0) {
+      const HostRefusal why{errno, false};
+      // Not there to be refused: the directory refuses a new file.
+      struct stat status {};
+      if ((why.host_error == EACCES || why.host_error == EROFS) &&
+          lstat(host_path.c_str(), &status) != 0 && errno == ENOENT) {
+        return {dos::kAccessDenied, DosErrorCause::Other,
+                "it is not there, and no file can be made in " + FromRoot(DirectoryOf(host_path)) +
+                    " (" + HostErrorText(why.host_error) + ")"};
+      }
+      return RefusedAs(why, OpenMode::Create);
+    }
     file = fd;
     return Worked();
   }
 
   HostResult CreateUnique(const std::string& directory, HostFile& file,
                           std::string& host_path) override {
-    host_path = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
-    const int fd = mkostemp(host_path.data(), O_CLOEXEC);
-    if (fd < 0) {
-      const int host_error = errno;
-      return {ErrnoOpenError(host_error, OpenMode::Create), DosErrorCause::Other,
-              HostErrorText(host_error)};
-    }
-    file = fd;
-    return Worked();
+    return MakeUnique(directory, ".vanto-", file, host_path);
+  }
+
+  // Named after the file it replaces, so that the next replace of that file (one door
+  // per node menu) takes away what a killed one left behind.
+  HostResult CreateReplacement(const std::string& target, const std::string& directory,
+                               HostFile& file, std::string& host_path) override {
+    const std::string prefix = TemporaryPrefix(target);
+    RemoveLeftoverTemporaries(directory, prefix);
+    return MakeUnique(directory, prefix, file, host_path);
   }
 
   int Read(HostFile file, uint8_t* buffer, uint32_t count, uint32_t& got) override {
@@ -313,6 +383,14 @@ class PosixFiles final : public HostFiles {
     if (n < 0) return FailedWith(errno);
     written = static_cast<size_t>(n);
     return Worked();
+  }
+
+  void CutBack(HostFile file, size_t count) override {
+    const off_t end = lseek(Descriptor(file), 0, SEEK_CUR);
+    struct stat now {};
+    if (end >= static_cast<off_t>(count) && fstat(Descriptor(file), &now) == 0 && now.st_size == end) {
+      [[maybe_unused]] const int cut = ftruncate(Descriptor(file), end - static_cast<off_t>(count));
+    }
   }
 
   bool Seek(HostFile file, uint32_t offset) override {

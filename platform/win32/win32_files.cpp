@@ -189,6 +189,8 @@ class Win32Files final : public HostFiles {
     return WideToCp437(full);
   }
 
+  std::string AsWritten(const std::string& host_path) const override { return host_path; }
+
   std::string DirectoryOf(const std::string& host_path) const override {
     const size_t separator = host_path.find_last_of("\\/");
     if (separator == std::string::npos) return host_path.size() == 2 && host_path[1] == ':' ? host_path : ".";
@@ -269,6 +271,11 @@ class Win32Files final : public HostFiles {
     return {OpenError(error, OpenMode::Create), DosErrorCause::Other, SystemErrorText(error)};
   }
 
+  HostResult CreateReplacement(const std::string&, const std::string& directory, HostFile& file,
+                               std::string& host_path) override {
+    return CreateUnique(directory, file, host_path);
+  }
+
   int Read(HostFile file, uint8_t* buffer, uint32_t count, uint32_t& got) override {
     while (got < count) {
       DWORD n = 0;
@@ -295,6 +302,9 @@ class Win32Files final : public HostFiles {
     written = took;
     return Worked();
   }
+
+  // A file opened to append only cannot be cut.
+  void CutBack(HostFile, size_t) override {}
 
   bool Seek(HostFile file, uint32_t offset) override {
     LARGE_INTEGER position{};

@@ -33,11 +33,16 @@ class MemoryFiles final : public HostFiles {
     return disk.contains(Join(directory, name)) ? dos::kOk : dos::kFileNotFound;
   }
   std::string FromRoot(const std::string& path) const override { return path; }
+  std::string AsWritten(const std::string& path) const override { return path; }
   std::string DirectoryOf(const std::string& path) const override { return path.substr(0, path.rfind('/')); }
   std::string ResolveWords(int) const override { return "not there"; }
 
   HostResult Open(const std::string&, OpenMode, HostFile&) override { return Refuse("Open"); }
   HostResult OpenToAppend(const std::string&, HostFile&) override { return Refuse("OpenToAppend"); }
+  HostResult CreateReplacement(const std::string&, const std::string& directory, HostFile& file,
+                               std::string& path) override {
+    return CreateUnique(directory, file, path);
+  }
   HostResult CreateUnique(const std::string& directory, HostFile& file, std::string& path) override {
     if (fail_at == "CreateUnique") return Failure();
     path = directory + "/.vanto-" + std::to_string(paths_.size());
@@ -54,6 +59,7 @@ class MemoryFiles final : public HostFiles {
     return {};
   }
   HostResult WriteOnce(HostFile, const uint8_t*, size_t, size_t&) override { return Failure(); }
+  void CutBack(HostFile, size_t) override {}
   bool Seek(HostFile, uint32_t) override { return false; }
   int SetEnd(HostFile) override { return dos::kWriteError; }
   std::optional<bool> IsDiskFile(HostFile) override { return true; }
