@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "door/startup.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

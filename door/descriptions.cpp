@@ -1,11 +1,12 @@
 #include "door/descriptions.h"
 #include "door/door_files.h"
+#include "terminal/terminal_output.h"
 
 #include <vector>
 
 #include "door/catalogue.h"
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {

@@ -1,6 +1,6 @@
 #include "door/door_files.h"
 
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

@@ -6,10 +6,9 @@
 
 #include "door/hand_back.h"
 #include "door/text_fields.h"
+#include "files/dos_file.h"
 #include "records/menu_records.h"
 #include "records/ra_records.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {

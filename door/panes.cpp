@@ -5,6 +5,7 @@
 #include "door/descriptions.h"
 #include "door/stats_line.h"
 #include "door/text_fields.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -8,8 +8,10 @@
 #include "door/key_decoder.h"
 #include "door/panes.h"
 #include "door/selection_actions.h"
-#include "door/sysop_console.h"
-#include "terminal/terminal.h"
+#include "door/status_bar.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

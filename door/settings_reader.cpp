@@ -5,8 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

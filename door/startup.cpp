@@ -7,13 +7,14 @@
 #include "door/failed_start.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
+#include "door/screen_preparation.h"
 #include "door/selection_loop.h"
 #include "door/settings_reader.h"
-#include "door/sysop_console.h"
 #include "door/system_config.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
 

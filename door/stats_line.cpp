@@ -5,7 +5,8 @@
 
 #include "door/catalogue.h"
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/sysop_console.h"
+#include "door/status_bar.h"
 #include "door/text_fields.h"
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace {
 

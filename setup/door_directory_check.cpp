@@ -7,11 +7,10 @@
 #include "door/descriptions.h"
 #include "door/door_files.h"
 #include "door/settings_reader.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "records/ra_records.h"
 #include "setup/node_menus.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {

@@ -7,11 +7,10 @@
 #include "door/startup.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "setup/door_directory_check.h"
 #include "setup/node_menus.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

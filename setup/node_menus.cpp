@@ -5,9 +5,8 @@
 #include "door/hand_back.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/dos_file.h"
 #include "records/ra_records.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {

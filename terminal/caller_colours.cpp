@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "terminal/terminal_output.h"
+
 namespace vanto {
 namespace {
 

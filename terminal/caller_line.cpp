@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/terminal.h"
+#include "terminal/caller_line.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
 namespace {

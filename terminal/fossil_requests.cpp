@@ -1,7 +1,9 @@
 #include <cstdint>
 
 #include "platform/program_exit.h"
-#include "terminal/terminal.h"
+#include "terminal/caller_line.h"
+#include "terminal/fossil_requests.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "files/dos_file.h"
 #include "terminal/caller_colours.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -12,7 +12,7 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 #include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
 #include "platform/posix/dos_file_system.h"

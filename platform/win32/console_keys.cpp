@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 #include "platform/host_keyboard.h"
 
 namespace vanto {

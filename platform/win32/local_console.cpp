@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 #include "platform/win32/host_error_text.h"
 
 namespace vanto {

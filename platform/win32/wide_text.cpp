@@ -1,6 +1,6 @@
 #include "platform/win32/wide_text.h"
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 #include "platform/win32/host_error_text.h"
 
 namespace vanto {

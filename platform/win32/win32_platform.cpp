@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 #include "platform/fossil_driver.h"
 #include "platform/program_exit.h"
 #include "platform/win32/console_control.h"

@@ -8,7 +8,7 @@
 #include "door/panes.h"
 #include "door/selection_fixture.h"
 #include "door/stats_line.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto::testing {
 namespace {

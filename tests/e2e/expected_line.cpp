@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
-#include "door/sysop_console.h"
+#include "door/banner.h"
 #include "support/fake_platform.h"
+#include "terminal/console_utilities.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto::e2e {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "terminal/recording_platform.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -80,6 +80,10 @@ std::string DosErrorText(int error);
 [[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                                  const std::string& path, std::string_view detail = {});
 
+// Whether a file can be opened for reading and writing: a read-only file or a
+// directory counts as absent, DIR\NUL as present exactly when DIR is a directory.
+bool FileExists(Platform& platform, const std::string& name);
+
 // Everything up to and including the last separator or drive colon; empty otherwise.
 std::string DirectoryPart(std::string_view program_path);
 // A directory text ends in a separator: "\" is appended unless it already ends in "\"

@@ -1,12 +1,22 @@
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/program_exit.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
+
+bool FileExists(Platform& platform, const std::string& name) {
+  // DOS would open the standard input for an empty name and succeed.
+  if (name.empty()) return false;
+  DosHandle handle = -1;
+  // Read and write access: a read-only file or a directory counts as absent, and
+  // DIR\NUL is present exactly when DIR is a directory.
+  if (platform.DosOpen(name, OpenMode::ReadWrite, handle) != dos::kOk) return false;
+  platform.DosClose(handle);
+  return true;
+}
 
 std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path) {
   std::string line(style.prefix);

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 
