@@ -40,7 +40,4 @@ struct Terminal {
   CallerScreen caller = {};
 };
 
-// PC colour number modulo 8 to ANSI colour number.
-inline constexpr uint8_t AnsiColourOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 }  // namespace vanto
