@@ -8,7 +8,6 @@
 namespace vanto {
 namespace {
 
-constexpr std::string_view kMessagePrefix = "\xFE Error - ";
 constexpr int kFirstSignalStatus = 128;
 
 std::string TwoDigits(unsigned value) {
@@ -54,7 +53,7 @@ std::string EndingText(const CallRecord& call, int status) {
       return "carrier-lost";
     case CallEnding::StartUpStopped: {
       std::string_view message = call.StopMessage;
-      if (message.starts_with(kMessagePrefix)) message.remove_prefix(kMessagePrefix.size());
+      if (message.starts_with(kErrorPrefix)) message.remove_prefix(kErrorPrefix.size());
       return "start-up " + Quoted(message);
     }
     case CallEnding::Running:

@@ -1,5 +1,5 @@
-#include "door/settings_reader.h"
 #include "door/door_files.h"
+#include "door/settings_reader.h"
 
 #include <algorithm>
 #include <array>

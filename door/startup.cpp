@@ -20,7 +20,7 @@ namespace vanto {
 
 namespace {
 
-const std::string kError = "\xFE Error - ";
+const std::string kError(kErrorPrefix);
 
 // The test of CONFIG.RA, then its menu directory.
 void ReadSystemConfig(DoorContext& door) {

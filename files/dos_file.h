@@ -20,7 +20,7 @@ struct FileErrorStyle {
   std::string_view on;       // "on" / "bei"
   std::string_view program;  // names the program's lines on standard error
 };
-inline constexpr FileErrorStyle kDoorFileErrors{"\xFE Error - ", "File error", "on", "vanto"};
+inline constexpr FileErrorStyle kDoorFileErrors{kErrorPrefix, "File error", "on", "vanto"};
 inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei",
                                                    "vantoidx"};
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
 #include "files/dos_file.h"
+#include "platform/platform.h"
 
 namespace vanto {
 

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <string>
 
 #include "platform/program_exit.h"
 #include "terminal/caller_line.h"
@@ -91,7 +92,7 @@ void CarrierLossStop(Terminal& term) {
   // is known to be gone.
   term.CarrierLost = true;
   TermSetForeground(term, 7);
-  term.platform.VideoMessage("\xFE Error - Carrier lost");
+  term.platform.VideoMessage(std::string(kErrorPrefix).append("Carrier lost"));
   term.platform.BiosWait(1000u * 1000u);
   throw ProgramExit{0};
 }
