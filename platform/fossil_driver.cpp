@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/charset_filter.h"
+#include "platform/fossil_abi.h"
 #include "platform/telnet_filter.h"
 
 namespace vanto {
@@ -34,17 +35,11 @@ constexpr std::chrono::milliseconds kPaceSampleSpan{20};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
 
-constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x1B;
 constexpr uint8_t kRevision = 5;
 
-// Line status (AH) and modem status (AL) bits of request 03h.
-constexpr uint16_t kReceiveDataReady = 0x0100;
-constexpr uint16_t kTransmitRoom = 0x2000;
-constexpr uint16_t kTransmitEmpty = 0x4000;
-constexpr uint16_t kAlwaysSet = 0x0008;
-constexpr uint16_t kCarrierDetect = 0x0080;
-constexpr uint16_t kReceiveTimeout = 0x8000;
+using fossil::kReceiveTimeout;
+using fossil::kSignature;
 
 bool AsksForUtf8(const std::optional<std::string>& value) {
   if (!value) return false;
@@ -362,17 +357,17 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
 
 uint16_t FossilDriver::Status() {
   const Channel& channel = *channel_;
-  uint16_t status = kAlwaysSet;
-  if (channel.carrier) status |= kCarrierDetect;
-  if (!channel.receive.empty()) status |= kReceiveDataReady;
-  if (channel.transmit.size() < kTransmitBufferSize) status |= kTransmitRoom;
+  uint16_t status = fossil::kStatusAlwaysSet;
+  if (channel.carrier) status |= fossil::kStatusCarrier;
+  if (!channel.receive.empty()) status |= fossil::kStatusDataReady;
+  if (channel.transmit.size() < kTransmitBufferSize) status |= fossil::kStatusTransmitRoom;
   // Empty only once the line has carried it all: the channel's own queue counts too.
   if (channel.carrier && channel.transmit.empty() && channel.WireEmpty()) {
     SampleUnsent();
-    if (channel_unsent_ == 0) status |= kTransmitEmpty;
+    if (channel_unsent_ == 0) status |= fossil::kStatusTransmitEmpty;
   } else if (!channel.carrier) {
     channel_unsent_ = 0;
-    status |= kTransmitEmpty;  // nothing more goes out
+    status |= fossil::kStatusTransmitEmpty;  // nothing more goes out
   }
   return status;
 }
@@ -430,7 +425,7 @@ uint16_t FossilDriver::Receive() {
 
 void FossilDriver::Interrupt(FossilRegisters& registers) {
   const uint8_t function = HighByte(registers.ax);
-  if (function == 0x04) {
+  if (function == fossil::kInit) {
     if (!channel_ || channel_->port != registers.dx) OpenPort(registers.dx);
     if (!channel_) {
       registers.ax = 0;
@@ -442,32 +437,32 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
   }
   if (!channel_ || channel_->port != registers.dx) {
     // Not an initialised port: answer as interrupt 14h does without a FOSSIL.
-    if (function <= 0x03 || function == 0x19) registers.ax = 0;
+    if (function <= fossil::kStatus || function == fossil::kWriteBlock) registers.ax = 0;
     return;
   }
   switch (function) {
-    case 0x00:  // set line parameters
+    case fossil::kSetLine:
       if (channel_->link) channel_->link->SetLineParameters(LowByte(registers.ax));
       registers.ax = Status();
       break;
-    case 0x01:  // transmit, waiting while the buffer is full
+    case fossil::kTransmit:  // waits while the buffer is full
       Transmit(LowByte(registers.ax));
       registers.ax = Status();
       break;
-    case 0x02:  // receive, waiting for a byte
+    case fossil::kReceive:  // waits for a byte
       registers.ax = Receive();
       break;
-    case 0x03:  // status
+    case fossil::kStatus:
       CheckCarrier();
       Flush();
       if (!line_quiet_) Service();
       registers.ax = Status();
-      if ((registers.ax & kCarrierDetect) != 0) carrier_reported_ = true;
+      if ((registers.ax & fossil::kStatusCarrier) != 0) carrier_reported_ = true;
       break;
-    case 0x05:  // deinitialise: the rest goes out, the channel stays for what follows
+    case fossil::kDeinit:  // the rest goes out, the channel stays for what follows
       Drain(kDrainLimit);
       break;
-    case 0x19: {  // write block, no wait
+    case fossil::kWriteBlock: {  // no wait
       CheckCarrier();
       const size_t length = registers.es_di == nullptr ? 0 : registers.cx;
       if (!channel_->carrier) {

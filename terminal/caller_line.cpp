@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fossil_abi.h"
 #include "terminal/caller_line.h"
 #include "terminal/fossil_requests.h"
 
 namespace vanto {
 namespace {
 
-constexpr uint16_t kStatusDataReady = 0x0100;
-constexpr uint16_t kStatusTransmitEmpty = 0x4000;
 // While the last bytes wait for room, the wait is cut this short to try again.
 constexpr uint32_t kRoomWaitMs = 20;
 // The terminal's own defaults, after the end of the call.
@@ -60,8 +59,8 @@ void PresentFrame(Terminal& term, bool keys_first) {
   if (!caller.queue.empty()) return;
   if (caller.sent.known && caller.next == caller.sent.frame) return;
   const uint16_t status = FossilStatus(term);
-  if ((status & kStatusTransmitEmpty) == 0) return;
-  if (keys_first && ((status & kStatusDataReady) != 0 || term.platform.KeyboardKeyWaiting()))
+  if ((status & fossil::kStatusTransmitEmpty) == 0) return;
+  if (keys_first && ((status & fossil::kStatusDataReady) != 0 || term.platform.KeyboardKeyWaiting()))
     return;
   QueueFrame(term);
   HandOut(term);

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 
+#include "platform/fossil_abi.h"
 #include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
 #include "platform/posix/dos_file_system.h"
@@ -516,15 +517,15 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
   }
   uint8_t function = HighByte(registers.ax);
   uint16_t port = registers.dx;
-  if (function == 0x04 && PortUsesStandardIo(HostEnvironment, port)) {
+  if (function == fossil::kInit && PortUsesStandardIo(HostEnvironment, port)) {
     // Go headless before the driver puts the caller's terminal into raw mode, so that
     // closing the console never undoes those modes.
     GoHeadless();
   }
   fossil_->Interrupt(registers);
   // The cause follows the message the door gives for it, as every detail does.
-  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == 0x04 && registers.ax == 0x1954) {
+  if (function == fossil::kInit && registers.ax != fossil::kSignature) pending_note_ = "vanto: " + fossil_->OpenFailure();
+  if (function == fossil::kInit && registers.ax == fossil::kSignature) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) {
       // The caller owns standard input and output: nothing more is drawn or read there.

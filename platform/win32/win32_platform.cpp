@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fossil_abi.h"
 #include "platform/fossil_driver.h"
 #include "platform/program_exit.h"
 #include "platform/win32/console_control.h"
@@ -370,8 +371,8 @@ void Win32Platform::FossilInterrupt(FossilRegisters& registers) {
   const uint16_t port = registers.dx;
   fossil_->Interrupt(registers);
   // The cause follows the message the door gives for it, as every detail does.
-  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == 0x04 && registers.ax == 0x1954) fossil_port_ = port;
+  if (function == fossil::kInit && registers.ax != fossil::kSignature) pending_note_ = "vanto: " + fossil_->OpenFailure();
+  if (function == fossil::kInit && registers.ax == fossil::kSignature) fossil_port_ = port;
 }
 
 }  // namespace
