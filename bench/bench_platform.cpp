@@ -1,6 +1,7 @@
 #include "bench/bench_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -69,7 +70,12 @@ void BenchPlatform::VideoClearEol() {
 
 void BenchPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   driver_->FlushPending();
+  const uint32_t before = clock_ms;
   FakePlatform::MultiplexReleaseTimeSlice(longest_wait_ms);
+  // A byte the caller sent meanwhile ends a wait with a limit at once, as on the host;
+  // the fake's clock only knows the bytes of its own queues.
+  pollfd line{door_end_, POLLIN, 0};
+  if (poll(&line, 1, 0) == 1 && (line.revents & POLLIN) != 0) clock_ms = before;
 }
 
 void BenchPlatform::FossilInterrupt(FossilRegisters& registers) { driver_->Interrupt(registers); }

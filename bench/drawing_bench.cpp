@@ -30,9 +30,10 @@ struct InProcessDoor {
   BenchPlatform platform;
   DoorContext door{platform};
 
-  InProcessDoor() {
+  explicit InProcessDoor(bool find = false) {
     WriteLargestBbs(bbs);
     platform.environment["RA"] = bbs.RaDir().string();
+    if (find) platform.environment["VANTO_FIND"] = "1";
     // Start-up reads EXITINFO.BBS from the node directory, as under RA.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(bbs.NodeDir());
@@ -51,18 +52,20 @@ struct InProcessDoor {
 
 struct PassesDone {};
 
-// Every iteration is one key from the caller ("2" and "8" in turn, a group down and up
-// again) and the redraw pass it causes: a new visible list, both panes, the group's
-// description, handed out to the caller's line. The loop is the door's own; the time
-// slice between two passes is where the figures are read, with the clock stopped.
-void RedrawPasses(benchmark::State& state, InProcessDoor& d) {
+// Every iteration is one key from the caller (the two keys in turn: "2" and "8" go a
+// group down and up again) and the redraw pass it causes: a new visible list, both
+// panes, the group's description, handed out to the caller's line. The loop is the
+// door's own; the time slice between two passes is where the figures are read, with
+// the clock stopped.
+void RedrawPasses(benchmark::State& state, InProcessDoor& d, uint8_t first_key = '2',
+                  uint8_t second_key = '8') {
   BenchPlatform& platform = d.platform;
   d.door.selection.Focus = ListFocus::GroupPane;
   uint64_t passes = 0, writes = 0, most_writes = 0, operations = 0, bytes = 0;
   uint64_t writes_mark = platform.WriteCalls();
   uint64_t operations_mark = platform.TermOperations();
   bool first = true;
-  uint8_t key = '2';
+  uint8_t key = first_key;
   auto tally = [&] {
     const size_t sent = platform.DrainCaller();
     const uint64_t pass_writes = platform.WriteCalls() - writes_mark;
@@ -86,7 +89,7 @@ void RedrawPasses(benchmark::State& state, InProcessDoor& d) {
     state.PauseTiming();
     tally();
     platform.SendCaller(key);
-    key = key == '2' ? '8' : '2';
+    key = key == first_key ? second_key : first_key;
     state.ResumeTiming();
   };
   try {
@@ -116,6 +119,59 @@ double Counter(const benchmark::BenchmarkReporter::Run& run, const std::string& 
   auto it = run.counters.find(name);
   if (it == run.counters.end()) throw std::runtime_error("no counter " + name);
   return it->second.value;
+}
+
+// The group just before the start group, from which the search sets out, holds the
+// only "q" of the catalogue near the end of its name: a search for it goes round the
+// other 254 names for a prefix, then through them again for a substring, all 40
+// characters of each. "q" and Backspace in turn: there and back, a group change each.
+void SearchKeystrokes(benchmark::State& state, InProcessDoor& d) {
+  GroupEntry& far = d.door.catalogue.GroupList.at(kStartGroup - 2);
+  far.Name = "Group of programs for the quarterly mail";
+  // Each run of the benchmark sets out from the start group, wherever the last ended.
+  d.door.selection.SelectedGroup = kStartGroup;
+  d.door.selection.GroupChanged = true;
+  RedrawPasses(state, d, 'q', '\b');
+}
+
+// One search keystroke of type to find and the redraw pass it causes, door's own time.
+TableRow SearchKeystrokeRow(const BenchOptions& options) {
+  const std::string figure =
+      "search keystroke, 255 groups / 2048 areas, door's own time (VANTO_FIND=1)";
+  try {
+    InProcessDoor door(true);
+    benchmark::RegisterBenchmark("search_keystroke",
+                                 [&door](benchmark::State& state) { SearchKeystrokes(state, door); })
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime()
+        ->MinTime(options.quick ? 0.02 : 2.0);
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
+    if (reporter.runs.empty()) throw std::runtime_error("the benchmark did not run");
+    const auto& run = reporter.runs.front();
+    if (run.error_occurred) throw std::runtime_error(run.error_message);
+    if (door.door.selection.SelectedGroup != kStartGroup &&
+        door.door.selection.SelectedGroup != kStartGroup - 1)
+      throw std::runtime_error("the search did not go where it was sent");
+    const double key_us = run.GetAdjustedRealTime();
+    const double bytes = Counter(run, "bytes_per_pass");
+    const double line_us = bytes * kBitsPerByte / kLineBitsPerSecond * 1e6;
+    TableRow row;
+    row.figure = figure;
+    row.measured = Fixed(key_us, 1) + " us";
+    row.budget = "under 1 ms";
+    row.reference = Fixed(bytes, 0) + " bytes at 38400 bps: " + Fixed(line_us / 1000.0, 1) + " ms";
+    row.ratio = key_us / line_us;
+    row.pass = key_us < 1000.0;
+    return row;
+  } catch (const std::exception& error) {
+    benchmark::ClearRegisteredBenchmarks();
+    return BrokenRow(figure, error.what());
+  } catch (const ProgramExit& exit) {
+    benchmark::ClearRegisteredBenchmarks();
+    return BrokenRow(figure, "the door stopped with status " + std::to_string(exit.status));
+  }
 }
 
 }  // namespace
@@ -173,6 +229,7 @@ std::vector<TableRow> RunDrawingBenchmarks(const BenchOptions& options) {
     rows.push_back(BrokenRow(writes_figure, reason));
     rows.push_back(BrokenRow(redraw_figure, reason));
   }
+  rows.push_back(SearchKeystrokeRow(options));
   return rows;
 }
 

@@ -30,6 +30,14 @@ std::string NodeText(const std::vector<std::string>& arguments) {
 
 std::string Quoted(std::string_view text) { return "\"" + LoggableText(text) + "\""; }
 
+// A cause line quotes paths and words of its own: its double quotes become single ones.
+std::string QuotedCause(const std::string& cause) {
+  std::string text = cause;
+  for (char& byte : text)
+    if (byte == '"') byte = '\'';
+  return cause.empty() ? std::string() : " " + Quoted(text);
+}
+
 // The call as it ended: a carrier lost in any wait of the terminal layer (the intro's
 // too) counts as such.
 CallRecord Ended(const DoorContext& door) {
@@ -41,7 +49,11 @@ CallRecord Ended(const DoorContext& door) {
 // How the call ended, with what belongs to that ending.
 std::string EndingText(const CallRecord& call, int status) {
   if (status > kFirstSignalStatus) return "signal " + std::to_string(status - kFirstSignalStatus);
-  if (status != 0) return "file-error " + std::to_string(status);
+  if (status != 0) {
+    std::string text = "file-error " + std::to_string(status);
+    if (!call.ErrorFile.empty()) text += " " + Quoted(call.ErrorFile) + QuotedCause(call.Cause);
+    return text;
+  }
   switch (call.Ending) {
     case CallEnding::Enter:
       return "enter";
@@ -54,7 +66,7 @@ std::string EndingText(const CallRecord& call, int status) {
     case CallEnding::StartUpStopped: {
       std::string_view message = call.StopMessage;
       if (message.starts_with(kErrorPrefix)) message.remove_prefix(kErrorPrefix.size());
-      return "start-up " + Quoted(message);
+      return "start-up " + Quoted(message) + QuotedCause(call.Cause);
     }
     case CallEnding::Running:
       break;
@@ -107,11 +119,19 @@ void LogCall(DoorContext& door, const std::vector<std::string>& arguments, int s
   const int error = platform.DosAppendRecord(*path, line);
   if (error == dos::kOk) return;
   const DosExtendedError why = platform.DosGetExtendedError();
-  std::string reason = WhyDosCallFailed(platform, kDoorFileErrors.program, why);
-  if (reason.empty()) reason = why.reason.empty() ? DosErrorText(error) : why.reason;
-  const std::string where = why.host_path.empty() ? *path : why.host_path;
-  platform.DosWriteStandardError("vanto: the call log " + where + " is not written, as user " +
-                                 platform.HostUserName() + ": " + reason);
+  // An unmapped drive and a directory that may not be searched have words of their own
+  // (the latter names the user); the log is opened for appending alone, so any other
+  // refusal is the host's reason as it stands.
+  const bool own_words = why.cause == DosErrorCause::DriveNotMapped ||
+                         why.cause == DosErrorCause::DirectoryRefused;
+  const std::string reason = own_words ? WhyDosCallFailed(platform, kDoorFileErrors.program, why)
+                             : why.reason.empty() ? DosErrorText(error)
+                                                  : why.reason;
+  const std::string where =
+      why.host_path.empty() || why.cause == DosErrorCause::DirectoryRefused ? *path : why.host_path;
+  platform.DosWriteStandardError("vanto: the call log " + where + " is not written" +
+                                 (own_words ? "" : ", as user " + platform.HostUserName()) + ": " +
+                                 reason);
 }
 
 }  // namespace vanto

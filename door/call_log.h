@@ -19,6 +19,10 @@ std::string LoggableText(std::string_view text);
 
 // The line without its line end, for a door that ended with the exit status:
 // 2027-01-01 12:00:00 node 1 "Jo Caller" enter FILEMENU /FG=3 /F=17 42s
+// A failed start-up and a fatal file error name their cause after the message or the
+// file: start-up "MODEM.RA does not exist" "looked for MODEM.RA as ...", file-error 106
+// "/srv/door/VANTO.CFG" "VANTO.CFG line 1: ...". The command is there whenever one
+// was written into the node menu's record 2 during the call, whatever the ending.
 std::string CallLogLine(const DoorContext& door, const std::vector<std::string>& arguments,
                         int status, const DosDateTime& at, uint32_t seconds);
 

@@ -164,12 +164,29 @@ struct IdleWatch {
   bool Warned = false;     // the BEL before the limit has gone out
 };
 
+// Type to find (VANTO_FIND): the text the caller is typing to find an entry of the
+// focused pane, and where that pane's highlight stood when the search began, so that
+// Backspace takes the highlight back with the character.
+struct FindState {
+  bool Enabled = false;
+  std::string Text;            // CP437 as typed; empty while no search is under way
+  uint32_t LastKeyMs = 0;      // the BIOS timer at the search's last key
+  uint8_t OriginSelected = 0;  // the focused pane's highlight and top before the search
+  uint16_t OriginTop = 0;
+  bool Stepped = false;        // the search asked for the coming redraw pass
+  bool LineShown = false;      // the text stands in the statistics line's place
+};
+
 // How the call is ending, as the door's ways out record it for the call log (VANTO_LOG).
 enum class CallEnding : uint8_t { Running, Enter, EscEsc, IdleLimit, CarrierLost, StartUpStopped };
 struct CallRecord {
   uint32_t StartMs = 0;  // the BIOS timer when the door started
   CallEnding Ending = CallEnding::Running;
   std::string StopMessage;  // the failed start-up test's message
+  // A failed start-up or a fatal file error: the lines after its message that say why
+  // (file, cause, user), joined by "; " and without the program's name.
+  std::string Cause;
+  std::string ErrorFile;    // a fatal file error: the file its report names
   std::string HandedBack;   // the command written into the node menu's second record
 };
 
@@ -200,6 +217,7 @@ struct DoorContext {
   SysopConsoleState sysop;
   HandBackForm handback_form = HandBackForm::GroupArea;
   IdleWatch idle;
+  FindState find;
   bool PanelBlank = false;
   bool StatsShown = false;
   std::set<std::string> CutDescriptions;  // description files named as cut at their limit

@@ -27,18 +27,31 @@ bool HasAreaSwitch(std::string_view command) {
 }
 
 // This caller's area as ESC ESC would hand it back, when the door knows both the menu
-// name (VANTO.CFG) and the caller's state (EXITINFO.BBS, read whole).
-std::optional<std::string> OwnAreaCommand(DoorContext& door) {
-  if (!door.SettingsRead) return std::nullopt;
+// name (VANTO.CFG) and the caller's state (EXITINFO.BBS, read whole); else why not.
+struct OwnArea {
+  std::optional<std::string> command;
+  std::string why_not;
+};
+
+OwnArea OwnAreaCommand(DoorContext& door) {
+  if (!door.SettingsRead) return {std::nullopt, "the door stopped before it read VANTO.CFG"};
+  if (MenuNameOf(door.settings, door.Kind).empty()) {
+    return {std::nullopt, EmptyMenuNameText(door.platform, door.paths.HomeDirectory, door.Kind)};
+  }
   std::vector<uint8_t> bytes;
-  if (TryReadFilePrefix(door.platform, "EXITINFO.BBS", kExitInfoSize, bytes) != dos::kOk ||
-      bytes.size() != kExitInfoSize) {
-    return std::nullopt;
+  const int error = TryReadFilePrefix(door.platform, "EXITINFO.BBS", kExitInfoSize, bytes);
+  if (error != dos::kOk) {
+    return {std::nullopt, "EXITINFO.BBS cannot be read: " + DosErrorText(error)};
+  }
+  if (bytes.size() != kExitInfoSize) {
+    return {std::nullopt, "EXITINFO.BBS holds " + std::to_string(bytes.size()) +
+                              " bytes, fewer than its record's " + std::to_string(kExitInfoSize)};
   }
   const CallerState caller = DecodeExitInfo(bytes);
   const bool files = door.Kind == CatalogueKind::FileAreas;
-  return HandBackCommand(door.settings, door.Kind, files ? caller.FileGroup : caller.MessageGroup,
-                         files ? caller.FileArea : caller.MessageArea, door.handback_form);
+  return {HandBackCommand(door.settings, door.Kind, files ? caller.FileGroup : caller.MessageGroup,
+                          files ? caller.FileArea : caller.MessageArea, door.handback_form),
+          {}};
 }
 
 }  // namespace
@@ -63,7 +76,7 @@ std::string WithoutAreaSwitches(std::string_view command) {
   return kept;
 }
 
-void ForgetPreviousPick(DoorContext& door) {
+void ForgetPreviousPick(DoorContext& door, std::string_view happened) {
   if (!door.NodeMenuKnown) return;
   Platform& platform = door.platform;
   const std::string path = NodeMenuPath(door.paths, door.NodeNumber);
@@ -72,8 +85,8 @@ void ForgetPreviousPick(DoorContext& door) {
   std::vector<uint8_t> bytes;
   const int read_error = TryReadFilePrefix(platform, path, kWholeMenuLimit + 1, bytes);
   if (read_error != dos::kOk) {
-    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": the start-up failed, and " +
-                                   platform.DosTrueName(path) + " cannot be read (" +
+    platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + std::string(happened) + ", and " +
+                                   FullHostPath(platform, path) + " cannot be read (" +
                                    DosErrorText(read_error) +
                                    "): its record 2 may still name the previous pick");
     return;
@@ -84,7 +97,8 @@ void ForgetPreviousPick(DoorContext& door) {
   const MenuItem old_item = DecodeMenuItem(old_second);
   if (!HasAreaSwitch(old_item.Data)) return;
 
-  const std::optional<std::string> own_area = OwnAreaCommand(door);
+  const OwnArea own = OwnAreaCommand(door);
+  const std::optional<std::string>& own_area = own.command;
   const std::string command = own_area ? *own_area : WithoutAreaSwitches(old_item.Data);
   std::vector<uint8_t> records = RewriteMenuRecords(bytes, command);
   // Taking switches out changes the data alone; the hand-back form is a hand-back.
@@ -92,15 +106,15 @@ void ForgetPreviousPick(DoorContext& door) {
   std::copy(records.begin(), records.end(), bytes.begin());
 
   const std::string program(kDoorFileErrors.program);
-  const std::string host_path = platform.DosTrueName(path);
-  std::string done = program + ": the start-up failed, so record 2 of " + host_path +
+  const std::string host_path = FullHostPath(platform, path);
+  std::string done = program + ": " + std::string(happened) + ", so record 2 of " + host_path +
                      " no longer names the previous pick, \"" + old_item.Data + "\", but ";
   done += own_area ? "this caller's own area, as ESC ESC would: \"" + command + "\""
-                   : "\"" + command + "\", without its area switches (this caller's own "
-                     "area needs EXITINFO.BBS and VANTO.CFG)";
+                   : "\"" + command + "\", without its area switches (not this caller's own "
+                     "area: " + own.why_not + ")";
 
   auto still_names = [&](const std::string& why) {
-    platform.DosWriteStandardError(program + ": the start-up failed, and record 2 of " +
+    platform.DosWriteStandardError(program + ": " + std::string(happened) + ", and record 2 of " +
                                    host_path + " still names the previous pick, \"" +
                                    old_item.Data + "\": " + why);
   };

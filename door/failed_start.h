@@ -19,7 +19,8 @@ std::string WithoutAreaSwitches(std::string_view command);
 // record gets this caller's own area in the hand-back form, as ESC ESC would give, where
 // EXITINFO.BBS and VANTO.CFG have been read; else the old command without its area
 // switches. Record 1 and the file's length stay; a line on standard error says what was
-// done. Never ends the program: the start-up's own stop follows.
-void ForgetPreviousPick(DoorContext& door);
+// done, beginning with what happened ("the start-up failed"). Never ends the program:
+// the start-up's own stop follows.
+void ForgetPreviousPick(DoorContext& door, std::string_view happened = "the start-up failed");
 
 }  // namespace vanto

@@ -59,6 +59,24 @@ void ReadHandBackForm(DoorContext& door) {
                                       " the hand-back names group and area");
 }
 
+const std::string& MenuNameOf(const DoorSettings& settings, CatalogueKind kind) {
+  return kind == CatalogueKind::FileAreas ? settings.FileMenuName : settings.MessageMenuName;
+}
+
+std::string EmptyMenuNameText(Platform& platform, const std::string& home, CatalogueKind kind) {
+  const bool files = kind == CatalogueKind::FileAreas;
+  return std::string(files ? "the file menu's name, line 9" : "the message menu's name, line 10") +
+         " of " + FullHostPath(platform, home + "VANTO.CFG") + ", is empty";
+}
+
+void HandBackOwnArea(DoorContext& door) {
+  const CallerState& caller = door.caller;
+  if (door.Kind == CatalogueKind::FileAreas)
+    HandBack(door, caller.FileGroup, caller.FileArea);
+  else
+    HandBack(door, caller.MessageGroup, caller.MessageArea);
+}
+
 std::string NodeMenuPath(const SystemPaths& paths, uint16_t node) {
   return paths.MenuPath + "VANTO-" + Unsigned(node) + ".MNU";
 }
@@ -89,7 +107,7 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   if (error != dos::kOk) {
     const DosExtendedError why = door.platform.DosGetExtendedError();
     const std::string program(kDoorFileErrors.program);
-    const std::string host_path = door.platform.DosTrueName(path);
+    const std::string host_path = FullHostPath(door.platform, path);
     if (!ReplaceLeftTheOldFile(why)) {
       // The menu itself refuses (made read-only during the call, a file system that
       // turned read-only): the choice is lost, and the sysop is told why.

@@ -25,6 +25,14 @@ std::optional<HandBackForm> ParseHandBackForm(std::string_view value);
 // Settles door.handback_form from VANTO_HANDBACK. Unset gives the group-and-area form;
 // an unknown value gives it too, with a line on standard error that names the value.
 void ReadHandBackForm(DoorContext& door);
+// The menu the hand-back names for the kind: VANTO.CFG's file or message menu.
+const std::string& MenuNameOf(const DoorSettings& settings, CatalogueKind kind);
+// For a line on standard error: "the file menu's name, line 9 of /srv/door/VANTO.CFG,
+// is empty" (line 10 for the message menu).
+std::string EmptyMenuNameText(Platform& platform, const std::string& home, CatalogueKind kind);
+// This caller's own area from CallerState, as ESC ESC hands it back.
+void HandBackOwnArea(DoorContext& door);
+
 // MenuPath + "VANTO-<node>.MNU".
 std::string NodeMenuPath(const SystemPaths& paths, uint16_t node);
 // Records 1 and 2 as they go back: the old bytes (missing ones zero), record 2's type

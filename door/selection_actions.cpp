@@ -1,5 +1,7 @@
 #include "door/selection_actions.h"
 
+#include <algorithm>
+
 #include "door/catalogue.h"
 
 namespace vanto {
@@ -138,6 +140,21 @@ void PerformAction(SelectionState& state, SelectionAction action, PaneRows rows)
   StoreView(state, view);
   if (acted) MarkActed(state);
   if (scrolled && state.Focus == ListFocus::GroupPane) state.GroupChanged = true;
+}
+
+void HighlightEntry(SelectionState& state, int entry, PaneRows rows) {
+  PaneView view = ViewOf(state, rows);
+  if (entry < 1 || entry > view.n) return;
+  int top = view.t;
+  if (entry < view.t || entry > view.t + view.r - 1) top = std::min(entry, LastTop(view));
+  PlaceHighlight(state, entry, top);
+}
+
+void PlaceHighlight(SelectionState& state, int selected, int top) {
+  const PaneView view = ViewOf(state, PaneRows{});
+  if (view.s == selected && view.t == top) return;
+  StoreView(state, PaneView{selected, top, view.n, view.r});
+  MarkActed(state);
 }
 
 }  // namespace vanto

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/catalogue.h"
+#include "door/find_keys.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/key_decoder.h"
@@ -32,6 +33,7 @@ void RedrawPass(DoorContext& door) {
     state.GroupPaneDirty = false;
   }
   DrawAreaPane(door);
+  DrawFindLine(door);
   state.RedrawNeeded = false;
   state.GroupChanged = false;
 }
@@ -56,6 +58,9 @@ void HandBackCurrent(DoorContext& door, CallEnding how) {
 }
 
 void Apply(DoorContext& door, const KeyOutcome& outcome) {
+  // Any key that acts ends a search the caller was typing.
+  if (outcome.effect != KeyEffect::None && outcome.effect != KeyEffect::ReadExtended)
+    EndFind(door);
   switch (outcome.effect) {
     case KeyEffect::None:
     case KeyEffect::ReadExtended:
@@ -75,23 +80,13 @@ void Apply(DoorContext& door, const KeyOutcome& outcome) {
   }
 }
 
-// The BEL before the idle limit goes to the caller alone, in the caller's frame; in a
-// local run the caller is at the local keyboard.
-void WarnCaller(Terminal& term) {
-  if (term.OutputMode == kOutputBoth) {
-    TermRingCaller(term);
-  } else {
-    TermWrite(term, "\x07");
-  }
-}
-
 // The sysop's idle limit: one BEL to warn the caller, then the hand-back of ESC ESC.
 void WatchIdle(DoorContext& door, bool key_seen) {
   switch (CheckIdle(door, key_seen)) {
     case IdleEvent::None:
       break;
     case IdleEvent::Warn:
-      WarnCaller(door.term);
+      TermBellForCaller(door.term);
       break;
     case IdleEvent::LimitReached:
       HandBackCurrent(door, CallEnding::IdleLimit);
@@ -114,8 +109,9 @@ void KeyPass(DoorContext& door) {
   // pass that takes them neither polls nor waits. A key under way waits a short pause.
   const bool wants_byte = KeyWantsByte(decoder);
   ReleaseTimeSlice(term,
-                   wants_byte ? std::min(IdleWaitLimit(door),
-                                         KeyPauseLeft(decoder, door.platform.BiosTimerMs()))
+                   wants_byte ? std::min({IdleWaitLimit(door),
+                                          KeyPauseLeft(decoder, door.platform.BiosTimerMs()),
+                                          FindPauseLeft(door)})
                               : 0,
                    !wants_byte);
   if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
@@ -127,9 +123,13 @@ void KeyPass(DoorContext& door) {
     key = PollKey(door);
     WatchIdle(door, key != kNoKey);
     if (decoder.Escape == EscapeState::HandedBack) return;  // the idle limit
+    if (key == kNoKey) EndFindAfterPause(door);
   }
+  // A byte typed while no key's sequence is open may be the search's.
+  const bool typed_alone = key != kNoKey && !FindSequenceOpen(decoder);
   const KeyOutcome outcome =
       DecodeKeyPass(decoder, door.selection.Focus, key, door.platform.BiosTimerMs());
+  if (typed_alone && TypeToFind(door, key, typed_alone, outcome)) return;
   if (outcome.held_line_down)
     PerformAction(door.selection, SelectionAction::LineDown, RowsOf(door.settings));
   if (outcome.effect == KeyEffect::ReadExtended)

@@ -5,6 +5,7 @@
 #include "door/catalogue.h"
 #include "door/door_files.h"
 #include "door/failed_start.h"
+#include "door/find_keys.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
 #include "door/screen_preparation.h"
@@ -12,6 +13,7 @@
 #include "door/settings_reader.h"
 #include "door/system_config.h"
 #include "files/dos_file.h"
+#include "door/text_fields.h"
 #include "platform/program_exit.h"
 #include "terminal/console_utilities.h"
 #include "terminal/fossil_requests.h"
@@ -57,6 +59,29 @@ void RequireFile(DoorContext& door, const std::string& name, std::string_view me
                   MissingFileLines(door.platform, kDoorFileErrors.program, name));
 }
 
+// An empty menu name makes the menu's test look for ".MNU": the message is the test's,
+// the line after it says which line of VANTO.CFG is empty.
+void RequireMenuName(DoorContext& door) {
+  if (!MenuNameOf(door.settings, door.Kind).empty()) return;
+  const std::string menu = door.paths.MenuPath + ".MNU";
+  StopWithMessage(door, kError + menu + " does not exist",
+                  {std::string(kDoorFileErrors.program) + ": " +
+                   EmptyMenuNameText(door.platform, door.paths.HomeDirectory, door.Kind)});
+}
+
+// VANTO_CHARSET<n> knows two values; anything else leaves the line in CP437, and the
+// sysop is told so, as of every other setting.
+void NoteUnknownCharset(DoorContext& door, uint8_t port) {
+  const std::string name = "VANTO_CHARSET" + std::to_string(port);
+  const std::optional<std::string> value = door.platform.DosGetEnvironment(name);
+  if (!value || value->empty()) return;
+  const std::string lower = AsciiLowerCase(*value);
+  if (lower == "cp437" || lower == "utf8" || lower == "utf-8") return;
+  door.platform.DosWriteStandardError("vanto: " + name + "=\"" + *value +
+                                      "\" is neither \"cp437\" nor \"utf8\"; the caller's line "
+                                      "carries CP437");
+}
+
 // For a message that names no directory: where the open that FileExists just made
 // looked, and why it failed.
 void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<std::string>& lines) {
@@ -87,6 +112,42 @@ void OpenStatsIndex(DoorContext& door) {
   }
 }
 
+// The call log names a fatal file error's file and cause.
+void NoteFileError(DoorContext& door, const ProgramExit& exit) {
+  if (exit.file.empty()) return;
+  door.call.ErrorFile = exit.file;
+  door.call.Cause = exit.cause;
+}
+
+std::string EndedText(int status) {
+  return "the door was ended by signal " + std::to_string(status - kSignalStatusBase);
+}
+
+// The wait's own stop: no caller on the line and no keyboard (neither a hang-up, which
+// the carrier's stop records, nor any other way out, which records itself).
+bool NobodyWasThere(const DoorContext& door) {
+  return door.call.Ending == CallEnding::Running && !door.term.CarrierLost;
+}
+
+// The door ends before the caller chose, with the caller still on: the BBS goes on to
+// the node menu, which gets this caller's own area as ESC ESC gives it, never the
+// previous caller's pick. The status stays the one the door ends with.
+void HandBackOnTheWayOut(DoorContext& door, const std::string& happened) {
+  try {
+    HandBackOwnArea(door);
+  } catch (const ProgramExit&) {
+    // The hand-back's report is out; a file error does not take the ending's place.
+    door.platform.DosWriteStandardError(std::string(kDoorFileErrors.program) + ": " + happened +
+                                        ", and the node menu could not get this caller's own "
+                                        "area (the lines above say why)");
+    return;
+  }
+  door.platform.DosWriteStandardError(
+      std::string(kDoorFileErrors.program) + ": " + happened + ", so record 2 of " +
+      FullHostPath(door.platform, NodeMenuPath(door.paths, door.NodeNumber)) +
+      " names this caller's own area, as ESC ESC would: \"" + door.call.HandedBack + "\"");
+}
+
 }  // namespace
 
 void StopWithMessage(DoorContext& door, std::string_view text,
@@ -94,7 +155,11 @@ void StopWithMessage(DoorContext& door, std::string_view text,
   door.call.Ending = CallEnding::StartUpStopped;
   door.call.StopMessage = text;
   door.platform.VideoMessage(text);
-  for (const std::string& detail : details) door.platform.DosWriteStandardError(detail);
+  for (const std::string& detail : details) {
+    door.platform.DosWriteStandardError(detail);
+    if (!door.call.Cause.empty()) door.call.Cause += "; ";
+    door.call.Cause += WithoutProgramName(detail, kDoorFileErrors.program);
+  }
   throw ProgramExit{0};
 }
 
@@ -118,6 +183,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   // First of all, so that a line about a setting comes before any stop's message.
   ReadHandBackForm(door);
   ReadIdleLimit(door);
+  ReadFindSetting(door);
 
   std::optional<std::string> ra = platform.DosGetEnvironment("RA");
   if (!ra || ra->empty()) StopWithMessage(door, kError + "RA system environment variable not set.");
@@ -140,11 +206,17 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   std::string modem = "MODEM.RA";
   if (!FileExists(platform, modem)) {
     std::vector<std::string> why;
+    const bool node_copy_refused = platform.DosGetExtendedError().cause != DosErrorCause::NotFound;
     NoteWhyNotOpened(door, modem, why);
     modem = paths.RaDirectory + "MODEM.RA";
     if (!FileExists(platform, modem)) {
       NoteWhyNotOpened(door, modem, why);
       StopWithMessage(door, kError + "MODEM.RA does not exist", why);
+    }
+    // The node's own copy is there but cannot be used: RA's port byte may be another.
+    if (node_copy_refused && !why.empty()) {
+      platform.DosWriteStandardError(why.front() + "; the door reads " +
+                                     FullHostPath(platform, modem) + " instead");
     }
   }
   ModemRecord modem_record = ReadModemRecord(door, modem);
@@ -155,6 +227,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (!door.SerialPort) {
     door.term.OutputMode = kOutputLocalOnly;
   } else {
+    NoteUnknownCharset(door, *door.SerialPort);
     if (!FossilInit(door.term, *door.SerialPort, door.LineSpeed))
       StopWithMessage(door, kError + "Could not init Fossil at " + std::to_string(*door.SerialPort + 1));
     door.term.OutputMode = FossilCarrier(door.term) ? kOutputBoth : kOutputLocalOnly;
@@ -177,6 +250,7 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
   if (!AnsiDriverPresent(door.term)) StopWithMessage(door, kError + "No ANSi-Driver installed");
 
   RequireFile(door, NodeMenuPath(paths, door.NodeNumber), " does not exist");
+  RequireMenuName(door);
   if (door.Kind == CatalogueKind::FileAreas) {
     RequireFile(door, paths.MenuPath + door.settings.FileMenuName + ".MNU", " does not exist");
     RequireFile(door, paths.RaDirectory + "FGROUPS.RA", " does not exist");
@@ -215,12 +289,27 @@ int RunDoor(DoorContext& door, const std::vector<std::string>& arguments) {
   try {
     StartUp(door, arguments);
   } catch (const ProgramExit& exit) {
-    // A failed test or a fatal file error; a signal's end hands nothing back.
-    if (exit.status < 128) ForgetPreviousPick(door);
+    NoteFileError(door, exit);
+    // A failed test, a fatal file error or a termination request; a hang-up's end
+    // hands nothing back.
+    if (exit.status < kSignalStatusBase) ForgetPreviousPick(door);
+    if (IsTerminationRequest(exit.status)) {
+      ForgetPreviousPick(door, EndedText(exit.status) + " in its start-up");
+    }
     throw;
   }
-  PrepareScreen(door);
-  RunSelectionLoop(door);
+  try {
+    PrepareScreen(door);
+    RunSelectionLoop(door);
+  } catch (const ProgramExit& exit) {
+    NoteFileError(door, exit);
+    if (IsTerminationRequest(exit.status)) {
+      HandBackOnTheWayOut(door, EndedText(exit.status));
+    } else if (exit.status == 0 && NobodyWasThere(door)) {
+      HandBackOnTheWayOut(door, "nobody is there to press a key");
+    }
+    throw;
+  }
   ShutDown(door);
   return 0;
 }

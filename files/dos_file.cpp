@@ -33,10 +33,29 @@ std::string FileErrorReport(const FileErrorStyle& style, int error, const std::s
 void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                     const std::string& path, std::string_view detail) {
   platform.VideoMessage(FileErrorReport(style, error, path));
-  const std::string host_path = HostPathLine(platform, style.program, path);
-  if (!host_path.empty()) platform.DosWriteStandardError(host_path);
-  if (!detail.empty()) platform.DosWriteStandardError(detail);
-  throw ProgramExit{error};
+  std::string cause;
+  auto note = [&](std::string_view line) {
+    if (line.empty()) return;
+    platform.DosWriteStandardError(line);
+    if (!cause.empty()) cause += "; ";
+    cause += WithoutProgramName(line, style.program);
+  };
+  note(HostPathLine(platform, style.program, path));
+  note(detail);
+  throw ProgramExit{error, path, cause};
+}
+
+namespace {
+
+// A host whose paths begin with "/" writes them with "/" alone.
+bool OnHostWithSlashes(const std::string& host_path) { return host_path.starts_with('/'); }
+
+}  // namespace
+
+std::string WithoutProgramName(std::string_view line, std::string_view program) {
+  const std::string prefix = std::string(program) + ": ";
+  if (line.starts_with(prefix)) line.remove_prefix(prefix.size());
+  return std::string(line);
 }
 
 std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path) {
@@ -54,7 +73,11 @@ std::optional<std::string> HostPathSayingMore(Platform& platform, const std::str
 std::string HostPathLine(Platform& platform, std::string_view program, const std::string& path) {
   const std::optional<std::string> host = HostPathSayingMore(platform, path);
   if (!host) return {};
-  return std::string(program) + ": " + path + " is " + *host + " here";
+  std::string shown = path;
+  if (OnHostWithSlashes(*host) && path.find('/') != std::string::npos) {
+    std::replace(shown.begin(), shown.end(), '\\', '/');
+  }
+  return std::string(program) + ": " + shown + " is " + *host + " here";
 }
 
 std::string WhyDosCallFailed(Platform& platform, std::string_view program,
@@ -62,10 +85,19 @@ std::string WhyDosCallFailed(Platform& platform, std::string_view program,
   switch (why.cause) {
     case DosErrorCause::DriveNotMapped:
       return std::string("drive ") + why.drive + ": is not mapped: " + why.reason;
-    case DosErrorCause::Refused:
+    case DosErrorCause::Refused: {
+      // Readable or not: "for writing as well" would tell a sysop it can be read.
+      DosHandle handle = -1;
+      const bool readable = platform.DosOpen(why.host_path, OpenMode::ReadOnly, handle) == dos::kOk;
+      if (readable) platform.DosClose(handle);
+      if (!readable) {
+        return why.host_path + " is there, but user " + platform.HostUserName() +
+               " may not open it, for reading or writing: " + why.reason;
+      }
       return why.host_path + " is there, but " + std::string(program) +
              " opens it for writing as well, as user " + platform.HostUserName() + ": " +
              why.reason;
+    }
     case DosErrorCause::DirectoryRefused:
       return "user " + platform.HostUserName() + " may not search " + why.host_path + ": " +
              why.reason;
@@ -97,7 +129,7 @@ std::vector<std::string> MissingFileLines(Platform& platform, std::string_view p
                                           const std::string& path) {
   // An empty name is never opened, so the last error is another call's.
   if (path.empty()) return {};
-  std::string why = WhyLastCallFailedLine(platform, program);
+  std::string why = LookedForLine(platform, program, path);
   if (!why.empty()) return {why};
   std::string host_path = HostPathLine(platform, program, path);
   if (host_path.empty()) return {};
@@ -106,14 +138,19 @@ std::vector<std::string> MissingFileLines(Platform& platform, std::string_view p
 
 std::string FullHostPath(Platform& platform, const std::string& path) {
   std::string host = platform.DosTrueName(path);
+  // A path the host could not look up comes back as written.
+  const auto as_host_writes = [](std::string text) {
+    if (OnHostWithSlashes(text)) std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
   const bool from_root = !host.empty() && (host.front() == '/' || host.front() == '\\' ||
                                            (host.size() > 1 && host[1] == ':'));
-  if (from_root) return host;
+  if (from_root) return as_host_writes(host);
   if (host.starts_with("./")) host.erase(0, 2);
   std::string directory = platform.DosGetCurrentDirectory();
   if (directory.empty()) return host;
   directory = WithHostSeparator(std::move(directory));
-  return host.empty() || host == "." ? directory : directory + host;
+  return as_host_writes(host.empty() || host == "." ? directory : directory + host);
 }
 
 std::string WithHostSeparator(std::string directory) {
@@ -131,7 +168,13 @@ std::string LookedForLine(Platform& platform, std::string_view program, const st
   const std::string host = why.host_path.empty() ? FullHostPath(platform, path) : why.host_path;
   std::string written = path;
   std::replace(written.begin(), written.end(), '\\', '/');
-  const std::string where = host == written ? host : "looked for " + path + " as " + host;
+  // "/srv/ra/FDB/" + "\HDR\..." is one separator on the host.
+  written.erase(std::unique(written.begin(), written.end(),
+                            [](char a, char b) { return a == '/' && b == '/'; }),
+                written.end());
+  // A path built from a host path (RA=/srv/ra) is named as the host writes paths.
+  const std::string shown = OnHostWithSlashes(host) && path.find('/') != std::string::npos ? written : path;
+  const std::string where = host == written ? host : "looked for " + shown + " as " + host;
   return std::string(program) + ": " + where + ": " +
          (why.reason.empty() ? DosErrorText(why.error) : why.reason);
 }

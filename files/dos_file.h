@@ -24,6 +24,9 @@ inline constexpr FileErrorStyle kDoorFileErrors{kErrorPrefix, "File error", "on"
 inline constexpr FileErrorStyle kIndexerFileErrors{"\xFE Fehler - ", "Dateifehler", "bei",
                                                    "vantoidx"};
 
+// A line for standard error without the "vanto: " that begins it.
+std::string WithoutProgramName(std::string_view line, std::string_view program);
+
 // The host path the file layer looks a DOS path up as, when that says more than the
 // path itself (not the same text, nor it with "\" read as "/").
 std::optional<std::string> HostPathSayingMore(Platform& platform, const std::string& path);
@@ -76,7 +79,8 @@ std::string DosErrorText(int error);
 
 // Writes the one-line report naming the error number and the file, then ends the
 // program with that number as exit status. Standard error gets, after the report, the
-// host path when it says more, and the detail (where in the file, and why).
+// host path when it says more, and the detail (where in the file, and why); the exit
+// carries the file and those lines.
 [[noreturn]] void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
                                  const std::string& path, std::string_view detail = {});
 

@@ -1,6 +1,7 @@
 // Two frames drawn through the CON driver, the second going on from the first: the
 // diff's bytes, read by libvterm from the first frame's picture, give the second frame
-// cell for cell, glyph and colour; no byte of a cell reaches it as a control.
+// cell for cell, glyph and colour; no byte of a cell reaches it as a control: libvterm
+// is fed as a VT terminal set to code page 437, which acts on or drops every C0 byte.
 #include <vterm.h>
 
 #include "e2e/cp437_glyphs.h"
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const FrameBytes second =
       FrameDiff(SentFrame{true, last, first.pen, first.cursor_row, first.cursor_column}, next);
   for (const std::string& bytes : {first.bytes, second.bytes}) {
-    const std::string stream = e2e::Cp437Stream(bytes);
+    const std::string stream = e2e::VtCp437Stream(bytes);
     vterm_input_write(vt, stream.data(), stream.size());
   }
   CheckShows(screen, next.screen);

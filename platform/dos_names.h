@@ -76,6 +76,7 @@ enum class ReplaceStep : uint8_t {
   CloseFile,
   Rename,
   SyncDirectory,
+  AppendWrite,  // the one write of an appended record (the call log's line)
 };
 // Answers an errno value to fail the step with, or 0 to let it run.
 using ReplaceFault = std::function<int(ReplaceStep)>;

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <deque>
 #include <string>
 
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
 #include "platform/fossil_abi.h"
 #include "platform/telnet_filter.h"
 
@@ -40,15 +39,6 @@ constexpr uint8_t kRevision = 5;
 
 using fossil::kReceiveTimeout;
 using fossil::kSignature;
-
-bool AsksForUtf8(const std::optional<std::string>& value) {
-  if (!value) return false;
-  std::string lower;
-  for (char c : *value) {
-    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return lower == "utf8" || lower == "utf-8";
-}
 
 }  // namespace
 

@@ -23,7 +23,7 @@ constexpr std::string_view kUsage =
     "VANTO.COL, VANTO.ANS, VANTO.IDX, DESCRIPT/) in the directory of this program, or of\n"
     "the symlink it was started as.\n"
     "Environment: RA, VANTO_DRIVE_<X>, VANTO_PORT<n>, VANTO_CHARSET<n>, VANTO_HANDBACK,\n"
-    "VANTO_IDLE_LIMIT, VANTO_CONSOLE, VANTO_LOG (see vanto(1)).\n"
+    "VANTO_IDLE_LIMIT, VANTO_FIND, VANTO_CONSOLE, VANTO_LOG (see vanto(1)).\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "Exit status: 0 after a hand-back, a failed start-up test, a lost carrier or a run\n"

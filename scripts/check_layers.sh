@@ -3,7 +3,8 @@
 # only its own headers, the folders below it and the seam (platform/platform.h,
 # platform/program_exit.h, platform/fossil_abi.h), and of the system's headers only the
 # C++ standard library's (no <unistd.h>, <windows.h>, <sys/...>). platform/ may include
-# nothing above it. Prints each include that breaks this, as file:line, and fails.
+# no more than the host-free screen/ and records/. Prints each include that breaks
+# this, as file:line, and fails.
 #   sh scripts/check_layers.sh [tree]     the tree to check (default: this one)
 #   sh scripts/check_layers.sh --self-test
 # The self-test checks a copy of this tree with a host header included from door/ and
@@ -21,7 +22,7 @@ allowed() {
     terminal) echo "files/ screen/ $seam" ;;
     door | indexer) echo "records/ terminal/ files/ screen/ $seam" ;;
     setup) echo "door/ records/ terminal/ files/ screen/ $seam" ;;
-    platform) echo "screen/" ;;
+    platform) echo "screen/ records/" ;;
   esac
 }
 

@@ -8,6 +8,7 @@
 #include "door/door_files.h"
 #include "door/settings_reader.h"
 #include "files/dos_file.h"
+#include "records/door32_sys.h"
 #include "platform/program_exit.h"
 #include "records/ra_records.h"
 #include "setup/node_menus.h"
@@ -16,6 +17,11 @@ namespace vanto {
 namespace {
 
 constexpr std::string_view kDoor = "the door";
+
+std::string ShortRecord(size_t size, size_t record) {
+  return std::to_string(size) + (size == 1 ? " byte" : " bytes") + ", fewer than its record's " +
+         std::to_string(record);
+}
 
 std::string Records(uint32_t count) {
   return std::to_string(count) + (count == 1 ? " record" : " records");
@@ -174,15 +180,113 @@ struct DirectoryCheck {
                                         ": vantoidx cannot write VANTO.IDX there");
   }
 
+  // MODEM.RA as the door reads it: its port byte and the line that port names.
+  void Modem(const std::string& path, const std::string& shown) {
+    std::vector<uint8_t> bytes;
+    const int error = TryReadFilePrefix(platform, path, kModemRecordSize, bytes);
+    if (error != dos::kOk) return Failed("MODEM.RA", shown, "cannot be read: " + DosErrorText(error));
+    const ModemRecord modem = DecodeModemRecord(bytes);
+    const std::string port_byte = "port byte " + std::to_string(modem.Port);
+    if (bytes.size() < kModemRecordSize) {
+      return Failed("MODEM.RA", shown,
+                    ShortRecord(bytes.size(), kModemRecordSize) + ": the door reads " + port_byte +
+                        " from what is there");
+    }
+    if (modem.Port == 0) {
+      return Line("MODEM.RA", shown, "ok, port byte 0: the door runs locally, with no caller's line");
+    }
+    Line("MODEM.RA", shown, "ok, " + port_byte + ": FOSSIL port " + std::to_string(modem.Port - 1));
+    Port(static_cast<uint8_t>(modem.Port - 1));
+  }
+
+  // The caller's line that VANTO_PORT<n> names, as far as it can be told without opening
+  // it: a serial line opened and closed here would drop a caller on it.
+  void Port(uint8_t port) {
+    const std::string variable = "VANTO_PORT" + std::to_string(port);
+    const std::optional<std::string> value = platform.DosGetEnvironment(variable);
+    const std::string label = variable;
+    if (!value) {
+      return Line(label, "/dev/ttyS" + std::to_string(port),
+                  "not set, so the door opens this serial device (not opened here)");
+    }
+    const std::string named = variable + "=" + *value;
+    const std::string_view text = *value;
+    auto digits = [](std::string_view number) {
+      return !number.empty() && number.size() <= 9 &&
+             number.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (text == "stdio") return Line(label, named, "ok, the caller on standard input and output");
+    for (std::string_view prefix : {std::string_view("fd:"), std::string_view("telnet:")}) {
+      if (!text.starts_with(prefix)) continue;
+      if (!digits(text.substr(prefix.size()))) {
+        return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>: "
+                                    "the door stops with \"Could not init Fossil at " +
+                                        std::to_string(port + 1) + "\"");
+      }
+      return Line(label, named, "a descriptor the BBS hands the door; not open here to check");
+    }
+    if (text.starts_with("door32:")) return Door32(label, named, port, std::string(text.substr(7)));
+    if (text.empty()) {
+      return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>: the "
+                                  "door stops with \"Could not init Fossil at " +
+                                      std::to_string(port + 1) + "\"");
+    }
+    Line(label, named, "a serial device or pty, which the door opens (not opened here)");
+  }
+
+  // A DOOR32.SYS read as the door reads it, from the current directory.
+  void Door32(const std::string& label, const std::string& named, uint8_t port,
+              const std::string& file) {
+    const std::string stops =
+        ": the door stops with \"Could not init Fossil at " + std::to_string(port + 1) + "\"";
+    if (file.empty()) {
+      return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>" + stops);
+    }
+    std::vector<uint8_t> bytes;
+    const int error = TryReadFilePrefix(platform, file, kDoor32ReadLimit, bytes);
+    if (error != dos::kOk) {
+      const DosExtendedError why = platform.DosGetExtendedError();
+      const std::string cause = why.reason.empty() ? DosErrorText(error) : why.reason;
+      return Failed(label, named,
+                    Door32UnreadableReason(file, cause, platform.DosGetCurrentDirectory()) + stops);
+    }
+    const Door32Reading reading =
+        ParseDoor32Sys(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), file);
+    if (!reading.line) return Failed(label, named, reading.failure + stops);
+    switch (reading.line->kind) {
+      case Door32LineKind::Local:
+        return Line(label, named, "ok, " + file + " line 1: 0, a local call with no caller's line");
+      case Door32LineKind::Serial:
+      case Door32LineKind::Telnet:
+        return Line(label, named, "ok, " + file + " line 1: " +
+                                      (reading.line->kind == Door32LineKind::Serial ? "1, serial"
+                                                                                     : "2, telnet") +
+                                      ", line 2: handle " + std::to_string(reading.line->handle) +
+                                      ", which the BBS hands the door");
+    }
+  }
+
   // Where the BBS starts the door: the current directory, which the check shares.
   void NodeFiles(const std::string& ra_directory) {
     const std::string exitinfo = FullHostPath(platform, "EXITINFO.BBS") +
                                  " (the current directory, the only one the door looks in)";
     const DoorFileCheck caller = CheckDoorFile(platform, kDoor, "EXITINFO.BBS");
     switch (caller.state) {
-      case DoorFileState::Usable:
-        Line("EXITINFO.BBS", exitinfo, "ok");
+      case DoorFileState::Usable: {
+        // The door reads the record whole; a shorter file is its read error.
+        std::vector<uint8_t> bytes;
+        const int error = TryReadFilePrefix(platform, "EXITINFO.BBS", kExitInfoSize, bytes);
+        if (error != dos::kOk) {
+          Failed("EXITINFO.BBS", exitinfo, "cannot be read: " + DosErrorText(error));
+        } else if (bytes.size() < kExitInfoSize) {
+          Failed("EXITINFO.BBS", exitinfo,
+                 ShortRecord(bytes.size(), kExitInfoSize) +
+                     ": the door stops with \"File error 100 on EXITINFO.BBS\"");
+        } else {
+          Line("EXITINFO.BBS", exitinfo, "ok");
+        }
         break;
+      }
       case DoorFileState::Absent:
         Line("EXITINFO.BBS", exitinfo, "absent: the BBS writes it there for each call, and "
                                        "the door stops without it");
@@ -194,14 +298,14 @@ struct DirectoryCheck {
 
     const std::string here = FullHostPath(platform, "MODEM.RA") + " (the current directory)";
     const DoorFileCheck local = CheckDoorFile(platform, kDoor, "MODEM.RA");
-    if (local.state == DoorFileState::Usable) return Line("MODEM.RA", here, "ok");
+    if (local.state == DoorFileState::Usable) return Modem("MODEM.RA", here);
     if (local.state != DoorFileState::Absent) {
       Line("MODEM.RA", here, NotUsable(platform, "MODEM.RA", local, "the door reads RA's"));
     }
     const std::string path = ra_directory + "MODEM.RA";
     const std::string shown = Named(platform, path) + " (RA's directory)";
     const DoorFileCheck ra = CheckDoorFile(platform, kDoor, path);
-    if (ra.state == DoorFileState::Usable) return Line("MODEM.RA", shown, "ok");
+    if (ra.state == DoorFileState::Usable) return Modem(path, shown);
     // Without EXITINFO.BBS this is no node directory (the check runs in the door's, as
     // the set-up does): a node's own MODEM.RA comes first, so RA's is needed only by a
     // node without one.

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "door/door_types.h"
+#include "door/failed_start.h"
+#include "door/hand_back.h"
 #include "door/settings_reader.h"
 #include "door/startup.h"
 #include "door/system_config.h"
@@ -24,9 +26,11 @@ const std::string_view kMenuUsage =
     "                 rewrites it (default MAIN)\n"
     "  --force        replace node menus that exist\n"
     "  --lower-case   name them vanto-<node>.mnu, for hosts that look for lower case\n"
-    "  --check        write nothing: report whether each node menu, the file and\n"
-    "                 message menus named in VANTO.CFG, the door's own files and the\n"
-    "                 node directory's (run it there) are ready for the door\n"
+    "  --check        write nothing: report whether each node menu and the menu it\n"
+    "                 leads back to, the file and message menus named in VANTO.CFG,\n"
+    "                 the door's own files and the node directory's (run it there:\n"
+    "                 EXITINFO.BBS, MODEM.RA and the port it names) are ready for\n"
+    "                 the door\n"
     "  --door <dir>   the door's directory, which holds VANTO.CFG (default: the\n"
     "                 directory of this program or of the symlink it was started as)\n"
     "  --help         this text\n"
@@ -189,6 +193,13 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
   output.out("VANTO.CFG: " + Named(platform, cfg) + ": ok");
   bool ready = true;
   auto check = [&](std::string_view what, const std::string& name) {
+    if (name.empty()) {
+      const CatalogueKind kind = what == "file menu" ? CatalogueKind::FileAreas : CatalogueKind::MessageAreas;
+      output.out(std::string(what) + " (VANTO.CFG): " + EmptyMenuNameText(platform, home, kind) +
+                 ": the door stops, as it finds no menu to hand back to");
+      ready = false;
+      return;
+    }
     std::string file = name + ".MNU";
     const std::string path = menus + (command.lower_case ? AsciiLowerCase(file) : file);
     MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
@@ -201,10 +212,25 @@ bool CheckDoorMenus(Platform& platform, const MenuCommand& command, const std::s
   return ready;
 }
 
+// The menu a node menu's self-running goto leads to until the door first rewrites it:
+// the one its record 2 names, or MAIN, which vanto-menu writes unless told another.
+// Empty for a record 2 the door has rewritten (it leads to VANTO.CFG's menus, checked on
+// their own); nothing for a record 2 that names no menu at all.
+std::optional<std::string> BackMenuOf(const MenuCheck& node_menu) {
+  if (node_menu.state != MenuState::Ready && node_menu.state != MenuState::NotSelfRunning) {
+    return "MAIN";
+  }
+  const std::string& data = node_menu.second.Data;
+  if (WithoutAreaSwitches(data) != data) return std::string();
+  const size_t start = data.find_first_not_of(' ');
+  if (start == std::string::npos) return std::nullopt;
+  return data.substr(start, data.find(' ', start) - start);
+}
+
 // The menu directory as the door meets it: where a relative one leads, and whether the
 // hand-back can replace a node menu there whole. Answers false when it is not there.
 bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
-                             const MenuOutput& output) {
+                             const std::string& node_menu_refusal, const MenuOutput& output) {
   const std::string named = "menu directory (CONFIG.RA): " + Named(platform, menus.text) + ": ";
   if (IsRelativeDirectory(menus.text)) {
     const std::string from_here = WithHostSeparator(platform.DosGetCurrentDirectory());
@@ -218,6 +244,11 @@ bool CheckMenuDirectoryLines(Platform& platform, const MenuDirectory& menus,
                "a node menu whole there and rewrites it in place");
   } else if (check.can_make) {
     output.out(named + "ok, the hand-back can replace a node menu whole");
+  } else if (check.exists && check.why.reason == node_menu_refusal) {
+    // Refused alike for the node menu (a read-only file system): nothing there can be
+    // written, so the door stops at start-up, where it finds the node menu missing.
+    output.out(named + "nothing in it can be written as user " + platform.HostUserName() + " (" +
+               check.why.reason + "): the door counts the node menu as missing and stops");
   } else if (check.exists) {
     output.out(named + "user " + platform.HostUserName() + " may not make a file in it (" +
                check.why.reason + "): the hand-back cannot replace a node menu whole there "
@@ -233,6 +264,8 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
                const MenuDirectory& directory, const MenuOutput& output) {
   const std::string& menus = directory.path;
   bool ready = true;
+  std::vector<std::string> back_menus;
+  std::string node_menu_refusal;  // why a node menu does not open for writing
   // The node lines first: scripts read the first node's from the first line.
   for (uint16_t node : command.nodes) {
     const std::string path = NodeMenuFile(menus, node, command.lower_case);
@@ -240,10 +273,27 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
     output.out("node " + std::to_string(node) + ": " + Named(platform, path) + ": " +
                CheckText(platform, check, true));
     ready = ready && check.state == MenuState::Ready;
+    if (check.state == MenuState::ReadOnly) node_menu_refusal = check.why.reason;
+    const std::optional<std::string> back = BackMenuOf(check);
+    if (!back) {
+      output.out("back menu (node " + std::to_string(node) +
+                 "): record 2 names no menu: the caller's goto leads nowhere");
+      ready = false;
+    } else if (!back->empty() && std::find(back_menus.begin(), back_menus.end(), *back) == back_menus.end()) {
+      back_menus.push_back(*back);
+    }
   }
-  ready = CheckMenuDirectoryLines(platform, directory, output) && ready;
+  ready = CheckMenuDirectoryLines(platform, directory, node_menu_refusal, output) && ready;
   const std::string door_home = command.door_directory ? WithSeparator(*command.door_directory) : home;
   ready = CheckDoorMenus(platform, command, door_home, menus, output) && ready;
+  for (const std::string& back : back_menus) {
+    std::string file = back + ".MNU";
+    const std::string path = menus + (command.lower_case ? AsciiLowerCase(file) : file);
+    const MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
+    output.out("back menu (record 2 of the node menu): " + Named(platform, path) + ": " +
+               CheckText(platform, result, false));
+    ready = ready && result.state == MenuState::Ready;
+  }
   const std::string ra = WithSeparator(platform.DosGetEnvironment("RA").value_or(""));
   ready = CheckDoorDirectory(platform, door_home, ra, output) && ready;
   return ready ? kMenuExitDone : kMenuExitNotDone;

@@ -14,8 +14,11 @@ namespace {
 
 // While the last bytes wait for room, the wait is cut this short to try again.
 constexpr uint32_t kRoomWaitMs = 20;
-// The terminal's own defaults, after the end of the call.
-constexpr std::string_view kDefaultColours = "\x1B[0m";
+// The end of the call: the terminal's own colours first, so that the clear leaves the
+// screen in them, whatever they are; then the cursor home, where a clear leaves it on
+// a DOS-era terminal and not on a VT one.
+constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H";
+constexpr std::string_view kShowCursor = "\x1B[?25h";
 
 bool CallerInUse(const Terminal& term) {
   return term.OutputMode == kOutputBoth || term.OutputMode == kOutputRemoteOnly;
@@ -34,7 +37,7 @@ void HandOut(Terminal& term) {
 }
 
 // What the caller will have once the queue has arrived becomes what it was sent.
-void QueueFrame(Terminal& term, std::string_view trailer = {}) {
+void QueueFrame(Terminal& term) {
   CallerScreen& caller = term.caller;
   FrameBytes diff = FrameDiff(caller.sent, caller.next);
   caller.queue += diff.bytes;
@@ -44,10 +47,6 @@ void QueueFrame(Terminal& term, std::string_view trailer = {}) {
   caller.sent.pen = diff.pen;
   caller.sent.cursor_row = diff.cursor_row;
   caller.sent.cursor_column = diff.cursor_column;
-  if (!trailer.empty()) {
-    caller.queue += trailer;
-    caller.sent.pen = {};
-  }
 }
 
 }  // namespace
@@ -68,7 +67,12 @@ void PresentFrame(Terminal& term, bool keys_first) {
 
 void PresentLastFrame(Terminal& term) {
   if (!CallerInUse(term)) return;
-  QueueFrame(term, kDefaultColours);
+  CallerScreen& caller = term.caller;
+  caller.queue += kEndOfCall;
+  const bool was_hidden = !caller.sent.known || caller.sent.frame.cursor_hidden;
+  if (!caller.next.cursor_hidden && was_hidden) caller.queue += kShowCursor;
+  // The frame counts as sent: the caller's cells are blank, in colours nobody knows.
+  caller.sent = {true, caller.next, {}, 1, 1};
   HandOutQueued(term);
 }
 

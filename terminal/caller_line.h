@@ -13,8 +13,10 @@ namespace vanto {
 // pass sends the latest. With keys_first, a key waiting holds the frame back, so that
 // every key already there is acted on first.
 void PresentFrame(Terminal& term, bool keys_first);
-// The end of the call: the frame's diff whatever the line still carries, the
-// terminal's own defaults (SGR 0) after it, all handed to the driver (bounded in time).
+// The end of the call, after what the line still carries: the terminal reset to its own
+// defaults (SGR 0), then cleared and homed, so that it is left cleared in its own
+// colours, and its cursor shown unless the frame hides it; the frame's cells are not
+// drawn. All handed to the driver, bounded in time.
 void PresentLastFrame(Terminal& term);
 // Everything queued handed to the driver while the carrier holds, for at most
 // kLastBytesLimitMs.

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/fossil_abi.h"
+#include "screen/charset_filter.h"
 #include "platform/program_exit.h"
 #include "terminal/caller_line.h"
 #include "terminal/fossil_requests.h"
@@ -40,6 +41,11 @@ bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
   // Without a driver, interrupt 14h never answers with the signature.
   if (init.ax != fossil::kSignature) return false;
   term.FossilPort = port;
+  // The driver converts the caller's line to UTF-8 by the same setting; the frame then
+  // sends every cell as its glyph.
+  const bool utf8 =
+      AsksForUtf8(term.platform.DosGetEnvironment("VANTO_CHARSET" + std::to_string(port)));
+  term.caller.next.charset = utf8 ? CallerCharset::Utf8 : CallerCharset::Cp437;
   uint8_t line = LineByteForSpeed(speed);
   if (line == 0) return false;
   FossilRegisters set_line = Request(term, fossil::kSetLine, line);

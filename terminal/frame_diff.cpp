@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "screen/charset_filter.h"
 #include "terminal/caller_colours.h"
 
 namespace vanto {
@@ -21,14 +22,28 @@ constexpr uint32_t kMostBells = 4;
 const ScreenCell& At(const Row& row, int column) { return row[static_cast<size_t>(column - 1)]; }
 
 constexpr uint8_t kBackgroundAndBlink = 0xF0;
+constexpr uint8_t kBlink = 0x80;
 
-bool Blank(const ScreenCell& cell) { return ShownByte(cell.character) == ' '; }
+bool Blank(const ScreenCell& cell, CallerCharset charset) {
+  return ShownByte(cell.character, charset) == ' ';
+}
 
 // Two cells look alike on the caller's terminal; a blank shows no foreground.
-bool Alike(const ScreenCell& a, const ScreenCell& b) {
-  if (Blank(a) && Blank(b))
+bool Alike(const ScreenCell& a, const ScreenCell& b, CallerCharset charset) {
+  if (Blank(a, charset) && Blank(b, charset))
     return (a.attribute & kBackgroundAndBlink) == (b.attribute & kBackgroundAndBlink);
-  return a.attribute == b.attribute && ShownByte(a.character) == ShownByte(b.character);
+  return a.attribute == b.attribute &&
+         ShownByte(a.character, charset) == ShownByte(b.character, charset);
+}
+
+// Terminals fill erased cells with the background colour alone, never blinking (and so
+// never the bright background that PuTTY and ANSI-BBS terminals show for blink).
+bool Erasable(uint8_t attribute) { return (attribute & kBlink) == 0; }
+
+// The bytes a UTF-8 caller's driver keeps as controls: they go in a glyph string.
+bool ControlInUtf8(uint8_t byte) {
+  return byte == 0x07 || byte == 0x08 || byte == 0x09 || byte == 0x0A || byte == 0x0D ||
+         byte == 0x1B;
 }
 
 std::string CursorTo(int row, int column) {
@@ -43,6 +58,7 @@ struct LineWriter {
   CallerPen pen;
   int row = 0;  // the caller's cursor; row 0 where it is not known
   int column = 0;
+  CallerCharset charset = CallerCharset::Cp437;
 
   void MoveTo(int to_row, int to_column) {
     if (row == to_row && column == to_column) return;
@@ -57,7 +73,14 @@ struct LineWriter {
   void Put(int at_row, int at_column, const ScreenCell& cell) {
     MoveTo(at_row, at_column);
     Colour(cell.attribute);
-    out.push_back(static_cast<char>(ShownByte(cell.character)));
+    const uint8_t shown = ShownByte(cell.character, charset);
+    if (charset == CallerCharset::Utf8 && ControlInUtf8(shown)) {
+      out += kGlyphStringStart;
+      out.push_back(static_cast<char>(shown));
+      out += kGlyphStringEnd;
+    } else {
+      out.push_back(static_cast<char>(shown));
+    }
     // Past the last column terminals differ: some wrap at once, others wait.
     if (at_column == kScreenColumns)
       row = 0;
@@ -66,7 +89,7 @@ struct LineWriter {
   }
   // An unchanged cell resent between two runs: a blank needs only the background.
   void Resend(int at_row, int at_column, const ScreenCell& cell) {
-    if (Blank(cell) && pen.known &&
+    if (Blank(cell, charset) && pen.known &&
         (pen.attribute & kBackgroundAndBlink) == (cell.attribute & kBackgroundAndBlink))
       Put(at_row, at_column, {' ', pen.attribute});
     else
@@ -78,7 +101,7 @@ struct LineWriter {
     out += kEraseToEnd;
   }
   // A writer that goes on from this one's state with no bytes yet.
-  LineWriter Fresh() const { return {{}, pen, row, column}; }
+  LineWriter Fresh() const { return {{}, pen, row, column, charset}; }
   void Append(const LineWriter& next) {
     out += next.out;
     pen = next.pen;
@@ -102,7 +125,7 @@ bool CheaperToResend(const LineWriter& w, const Row& after, int column) {
 // runs merge where the unchanged cells between them cost less than a new position.
 void DrawChanged(LineWriter& w, int row, const Row& before, const Row& after, int first, int last) {
   for (int column = first; column <= last; ++column) {
-    if (Alike(At(before, column), At(after, column))) continue;
+    if (Alike(At(before, column), At(after, column), w.charset)) continue;
     if (w.row == row && w.column >= first && w.column < column &&
         CheaperToResend(w, after, column)) {
       for (int c = w.column; c < column; ++c) w.Resend(row, c, At(after, c));
@@ -111,33 +134,35 @@ void DrawChanged(LineWriter& w, int row, const Row& before, const Row& after, in
   }
 }
 
-// Where the row's blank tail in one background begins; past the row when its last cell
-// holds a glyph.
-int TailStart(const Row& after) {
+// Where the row's blank tail in one background begins, if an erase can draw it; past
+// the row when its last cell holds a glyph or blinks.
+int TailStart(const Row& after, CallerCharset charset) {
   const ScreenCell& last = At(after, kScreenColumns);
-  if (!Blank(last)) return kScreenColumns + 1;
+  if (!Blank(last, charset) || !Erasable(last.attribute)) return kScreenColumns + 1;
   int start = kScreenColumns;
-  while (start > 1 && Alike(At(after, start - 1), last)) --start;
+  while (start > 1 && Alike(At(after, start - 1), last, charset)) --start;
   return start;
 }
 
 // One row: its changed cells, or the changed cells before its blank tail and ESC[K,
 // whichever is shorter. The bottom right cell is only ever erased, never written,
-// where it is blank: on a DOS-era terminal writing it scrolls the screen.
+// where it is blank: on a DOS-era terminal writing it scrolls the screen; a blinking
+// blank there gets its background alone.
 void DrawRow(LineWriter& w, int row, const Row& before, const Row& after) {
+  const CallerCharset charset = w.charset;
   const bool bottom = row == kScreenRows;
   LineWriter cells = w.Fresh();
   DrawChanged(cells, row, before, after, 1, bottom ? kScreenColumns - 1 : kScreenColumns);
   const ScreenCell& corner = At(after, kScreenColumns);
-  if (bottom && !Alike(At(before, kScreenColumns), corner)) {
-    if (Blank(corner))
+  if (bottom && !Alike(At(before, kScreenColumns), corner, charset)) {
+    if (Blank(corner, charset))
       cells.EraseFrom(row, kScreenColumns, corner.attribute);
     else
       cells.Put(row, kScreenColumns, corner);
   }
-  int first_changed = TailStart(after);
+  int first_changed = TailStart(after, charset);
   while (first_changed <= kScreenColumns &&
-         Alike(At(before, first_changed), At(after, first_changed)))
+         Alike(At(before, first_changed), At(after, first_changed), charset))
     ++first_changed;
   if (first_changed <= kScreenColumns) {
     LineWriter erased = w.Fresh();
@@ -148,12 +173,13 @@ void DrawRow(LineWriter& w, int row, const Row& before, const Row& after) {
   w.Append(cells);
 }
 
-// The attribute most blank cells of the frame have: a clear in it leaves least to draw.
-uint8_t CommonBlankAttribute(const ScreenModel& screen) {
+// The attribute most blank cells of the frame have, of those a clear can give: a clear
+// in it leaves least to draw.
+uint8_t CommonBlankAttribute(const ScreenModel& screen, CallerCharset charset) {
   std::array<uint16_t, 256> counts{};
   for (const Row& row : screen.cells)
     for (const ScreenCell& cell : row)
-      if (Blank(cell)) ++counts[cell.attribute];
+      if (Blank(cell, charset) && Erasable(cell.attribute)) ++counts[cell.attribute];
   size_t best = 0x07;
   for (size_t attribute = 0; attribute < counts.size(); ++attribute)
     if (counts[attribute] > counts[best]) best = attribute;
@@ -172,7 +198,7 @@ LineWriter DrawCells(const LineWriter& start, const ScreenModel& before, const S
 // the cleared screen. Each row is drawn against one cleared row, not a whole cleared
 // screen of 4 KB on the stack.
 LineWriter ClearAndDraw(const LineWriter& start, const ScreenModel& after) {
-  const uint8_t attribute = CommonBlankAttribute(after);
+  const uint8_t attribute = CommonBlankAttribute(after, start.charset);
   Row cleared;
   cleared.fill(ScreenCell{' ', attribute});
   LineWriter w = start.Fresh();
@@ -188,13 +214,13 @@ LineWriter ClearAndDraw(const LineWriter& start, const ScreenModel& after) {
 
 // A clear is worth trying only where most of the screen changes to mostly blank: a few
 // changes are never a reason to wipe the caller's whole screen.
-bool WorthClearing(const ScreenModel& before, const ScreenModel& after) {
+bool WorthClearing(const ScreenModel& before, const ScreenModel& after, CallerCharset charset) {
   int changed = 0;
   int blank = 0;
   for (size_t row = 0; row < after.cells.size(); ++row) {
     for (size_t column = 0; column < after.cells[row].size(); ++column) {
-      if (!Alike(before.cells[row][column], after.cells[row][column])) ++changed;
-      if (Blank(after.cells[row][column])) ++blank;
+      if (!Alike(before.cells[row][column], after.cells[row][column], charset)) ++changed;
+      if (Blank(after.cells[row][column], charset)) ++blank;
     }
   }
   constexpr int kHalf = kScreenRows * kScreenColumns / 2;
@@ -203,20 +229,15 @@ bool WorthClearing(const ScreenModel& before, const ScreenModel& after) {
 
 }  // namespace
 
-uint8_t ShownByte(uint8_t character) {
-  switch (character) {
-    case 0x00:  // NUL
-    case 0x07:  // BEL
-    case 0x08:  // BS
-    case 0x09:  // HT
-    case 0x0A:  // LF
-    case 0x0D:  // CR
-    case 0x1B:  // ESC
-    case 0x7F:  // DEL, which terminals of today drop
-      return ' ';
-    default:
-      return character;
-  }
+uint8_t ShownByte(uint8_t character, CallerCharset charset) {
+  // NUL's glyph is a blank, and the only byte the driver sends for it keeps it a control.
+  if (character == 0x00) return ' ';
+  if (charset == CallerCharset::Utf8) return character;
+  // VT and xterm terminals act on some C0 bytes and drop the rest without moving the
+  // cursor, ANSI-BBS ones act on others (FF clears, Avatar's ^V and ^Y), XON and XOFF
+  // stop a line, and DEL is dropped or rubs out: none can go out as itself.
+  if (character < 0x20 || character == 0x7F) return ' ';
+  return character;
 }
 
 FrameBytes FrameDiff(const SentFrame& last, const CallerFrame& next) {
@@ -224,6 +245,7 @@ FrameBytes FrameDiff(const SentFrame& last, const CallerFrame& next) {
   if (next.cursor_hidden && (!last.known || !last.frame.cursor_hidden)) head = kHideCursor;
   LineWriter start;
   start.pen = last.pen;
+  start.charset = next.charset;
   if (last.known) {
     start.row = last.cursor_row;
     start.column = last.cursor_column;
@@ -233,7 +255,7 @@ FrameBytes FrameDiff(const SentFrame& last, const CallerFrame& next) {
     w = ClearAndDraw(start, next.screen);
   } else {
     w = DrawCells(start, last.frame.screen, next.screen);
-    if (WorthClearing(last.frame.screen, next.screen)) {
+    if (WorthClearing(last.frame.screen, next.screen, next.charset)) {
       LineWriter cleared = ClearAndDraw(start, next.screen);
       if (cleared.out.size() < w.out.size()) w = cleared;
     }

@@ -18,12 +18,23 @@ struct CallerPen {
   bool operator==(const CallerPen&) const = default;
 };
 
+// How the caller's line carries a cell's byte.
+enum class CallerCharset : uint8_t {
+  // As it stands, to a terminal that may be a VT, an xterm or an ANSI-BBS one: every C0
+  // byte and DEL goes out as a blank, since one terminal or another acts on each of
+  // them or drops it without moving on.
+  Cp437,
+  // Through the driver's conversion to UTF-8, which shows every byte as its glyph.
+  Utf8,
+};
+
 // What the door means the caller to see: the cells, the bells rung so far (a count,
-// ScreenModel::bells) and whether the cursor shows. The screen's cursor is where it
-// is put when it shows.
+// ScreenModel::bells), whether the cursor shows and how the caller's line carries the
+// cells. The screen's cursor is where it is put when it shows.
 struct CallerFrame {
   ScreenModel screen;
   bool cursor_hidden = false;
+  CallerCharset charset = CallerCharset::Cp437;
   bool operator==(const CallerFrame&) const = default;
 };
 
@@ -46,12 +57,14 @@ struct FrameBytes {
 
 // The bytes that take a terminal showing last to next: only the cells that differ,
 // each run from its own cursor position, colours by the caller's colour rules, a
-// clear where it is cheaper (always when last is unknown), and one BEL for each bell
-// rung since. Every cell goes out as a glyph: a byte a terminal would act on instead
-// of showing goes out as a blank.
+// clear or an erase where it is cheaper and gives the cells their attribute (always a
+// clear when last is unknown), and one BEL for each bell rung since. Every cell goes out
+// as a glyph: to a CP437 caller a byte a terminal would act on instead of showing goes
+// out as a blank; to a UTF-8 caller the bytes the driver keeps as controls go out in a
+// glyph string (kGlyphStringStart), which the driver shows as glyphs.
 FrameBytes FrameDiff(const SentFrame& last, const CallerFrame& next);
 
 // The byte a cell shows as on the caller's terminal.
-uint8_t ShownByte(uint8_t character);
+uint8_t ShownByte(uint8_t character, CallerCharset charset = CallerCharset::Cp437);
 
 }  // namespace vanto

@@ -10,6 +10,7 @@ namespace vanto {
 namespace {
 
 constexpr uint16_t kAnsiFileBlock = 1024;
+constexpr char kEndOfText = '\x1A';
 
 // The local console first, then the caller's frame; any mode other than the three
 // known ones goes nowhere.
@@ -94,6 +95,14 @@ void TermClearEol(Terminal& term) {
 
 void TermRingCaller(Terminal& term) { ++term.caller.next.screen.bells; }
 
+void TermBellForCaller(Terminal& term) {
+  if (term.OutputMode == kOutputBoth) {
+    TermRingCaller(term);
+  } else {
+    TermWrite(term, "\x07");
+  }
+}
+
 void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   Platform& platform = term.platform;
   DosHandle handle = -1;
@@ -102,16 +111,23 @@ void TermShowAnsiFile(Terminal& term, const std::string& path, uint32_t limit) {
   if (platform.DosOpen(path, OpenMode::ReadWrite, handle) != dos::kOk) return;
   LimitedFileRead file{platform, kDoorFileErrors, handle, path, limit};
   uint8_t block[kAnsiFileBlock];
-  for (;;) {
+  bool ended = false;
+  while (!ended) {
     const uint32_t got = file.Read(block, kAnsiFileBlock);
     if (got == 0) break;
-    const std::string_view bytes(reinterpret_cast<const char*>(block), got);
+    std::string_view bytes(reinterpret_cast<const char*>(block), got);
+    // A DOS text file ends at its first Ctrl-Z; a picture's SAUCE record follows it.
+    const size_t end_of_text = bytes.find(kEndOfText);
+    if (end_of_text != std::string_view::npos) {
+      bytes = bytes.substr(0, end_of_text);
+      ended = true;
+    }
     // The same driver on both sides, so the two screens agree cell for cell.
     DeliverTo(
         term, [&platform, bytes] { platform.ConWrite(bytes); },
         [&term, bytes] { AnsiFeed(term.caller.ansi, CallerCanvas(term), bytes); });
   }
-  if (file.GoesOnPastLimit()) {
+  if (!ended && file.GoesOnPastLimit()) {
     platform.DosWriteStandardError(file.CutLine(", more than any ANSI backdrop holds"));
   }
   CloseOrDie(platform, kDoorFileErrors, handle, path);

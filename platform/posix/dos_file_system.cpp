@@ -1,5 +1,6 @@
 #include "platform/posix/dos_file_system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -37,6 +38,7 @@ constexpr const char* kReadOnlyReason =
 struct HostRefusal {
   int host_error = 0;
   bool read_only_attribute = false;
+  bool unreadable = false;  // with the attribute: this user may not read it either
 };
 
 DosErrorCause RefusalCause(const HostRefusal& why) {
@@ -55,7 +57,16 @@ DosErrorCause RefusalCause(const HostRefusal& why) {
 }
 
 std::string RefusalReason(const HostRefusal& why) {
-  return why.read_only_attribute ? kReadOnlyReason : HostErrorText(why.host_error);
+  if (!why.read_only_attribute) return HostErrorText(why.host_error);
+  return std::string(kReadOnlyReason) +
+         (why.unreadable ? ", and no read permission for this user either" : "");
+}
+
+// A host path as the host writes it: where a directory on the way is missing, the rest
+// stays as the DOS path wrote it, and its backslashes are separators all the same.
+std::string WithHostSeparators(std::string host_path) {
+  std::replace(host_path.begin(), host_path.end(), '\\', '/');
+  return host_path;
 }
 
 // A host path from the root, for messages that are read far from the current directory.
@@ -131,6 +142,14 @@ int OpenHostFile(const std::string& path, OpenMode mode, int& fd, HostRefusal& w
   }
   if (fd < 0) {
     why.host_error = errno;
+    // Refused a file without a write bit: the read-only attribute says why, for every
+    // user alike, not only root, whom the host would have let through.
+    struct stat status {};
+    if (why.host_error == EACCES && mode != OpenMode::ReadOnly && stat(path.c_str(), &status) == 0 &&
+        HasReadOnlyAttribute(status)) {
+      why.read_only_attribute = true;
+      why.unreadable = faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0;
+    }
     return OpenError(why.host_error, mode);
   }
 
@@ -199,6 +218,31 @@ mode_t CurrentUmask() {
   return 022;
 }
 
+// A replace's temporary file: "." + the file's name + ".vanto-" and six characters of
+// mkostemp's; ".vanto-" alone for a name too long to carry.
+std::string TemporaryPrefix(const std::string& target) {
+  constexpr size_t kLongestNamed = 200;
+  const std::string name = target.substr(target.rfind('/') + 1);
+  return name.size() > kLongestNamed ? ".vanto-" : "." + name + ".vanto-";
+}
+
+// Every temporary file of that prefix in the directory: left by a replace that was
+// killed between making it and the rename.
+void RemoveLeftoverTemporaries(const std::string& directory, const std::string& prefix) {
+  constexpr size_t kUniquePart = 6;
+  if (prefix == ".vanto-") return;  // shared by every long name: not this file's alone
+  DIR* listing = opendir(directory.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() != prefix.size() + kUniquePart || !name.starts_with(prefix)) continue;
+    const std::string path = directory + (directory.back() == '/' ? "" : "/") + std::string(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) unlink(path.c_str());
+  }
+  closedir(listing);
+}
+
 std::string DirectoryOf(const std::string& host_path) {
   const size_t slash = host_path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -230,7 +274,7 @@ int DosFileSystem::Failed(int error, DosErrorCause cause, const std::string& hos
   last_error_ = DosExtendedError{};
   last_error_.error = error;
   last_error_.cause = cause;
-  last_error_.host_path = FromRoot(host_path);
+  last_error_.host_path = WithHostSeparators(FromRoot(host_path));
   last_error_.reason = std::move(reason);
   return error;
 }
@@ -420,7 +464,11 @@ int DosFileSystem::ReplaceFile(const std::string& path, std::span<const uint8_t>
   auto not_done = [this, &directory](int error, DosErrorCause cause, int host_error) {
     return Failed(error, cause, directory, HostErrorText(host_error));
   };
-  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + ".vanto-XXXXXX";
+  // Named after the file it replaces, so that the next replace of that file (one door
+  // per node menu) takes away what a killed one left behind.
+  const std::string prefix = TemporaryPrefix(target);
+  RemoveLeftoverTemporaries(directory, prefix);
+  std::string temporary = directory + (directory.back() == '/' ? "" : "/") + prefix + "XXXXXX";
   if (const int injected = Fault(ReplaceStep::CreateTemporary); injected != 0) {
     return not_done(OpenError(injected, OpenMode::Create), DosErrorCause::TemporaryNotMade,
                     injected);
@@ -548,6 +596,15 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
                       O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     const HostRefusal why{errno, false};
+    // Not there to be refused: the directory refuses a new file.
+    struct stat status {};
+    if ((why.host_error == EACCES || why.host_error == EROFS) &&
+        lstat(where.host_path.c_str(), &status) != 0 && errno == ENOENT) {
+      return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path,
+                    "it is not there, and no file can be made in " +
+                        FromRoot(DirectoryOf(where.host_path)) + " (" +
+                        HostErrorText(why.host_error) + ")");
+    }
     return Failed(OpenError(why.host_error, OpenMode::Create), RefusalCause(why), where.host_path,
                   RefusalReason(why));
   }
@@ -556,15 +613,49 @@ int DosFileSystem::AppendRecord(const std::string& path, std::string_view record
     close(fd);
     return Failed(dos::kAccessDenied, DosErrorCause::Other, where.host_path, "not a regular file");
   }
-  ssize_t written = -1;
-  do {
-    written = write(fd, record.data(), record.size());
-  } while (written < 0 && errno == EINTR);
-  const int write_errno = errno;
+  // The test's full disk: the first write takes half, the next fails with its error.
+  const int disk_full = Fault(ReplaceStep::AppendWrite);
+  bool disk_filled = false;
+  auto append = [&](const char* data, size_t count) -> ssize_t {
+    if (disk_full != 0 && disk_filled) {
+      errno = disk_full;
+      return -1;
+    }
+    disk_filled = true;
+    ssize_t done = -1;
+    do {
+      done = write(fd, data, disk_full != 0 ? count / 2 : count);
+    } while (done < 0 && errno == EINTR);
+    return done;
+  };
+  ssize_t written = append(record.data(), record.size());
+  // No progress at all counts as a full disk, as in WriteAll.
+  int write_errno = written == static_cast<ssize_t>(record.size()) ? 0 : written < 0 ? errno : ENOSPC;
+  if (written > 0 && written < static_cast<ssize_t>(record.size())) {
+    // A short write says no why: the rest, asked for once, tells (a full disk), or goes.
+    const size_t rest = record.size() - static_cast<size_t>(written);
+    const ssize_t more = append(record.data() + written, rest);
+    if (more == static_cast<ssize_t>(rest)) {
+      written = static_cast<ssize_t>(record.size());
+      write_errno = 0;
+    } else {
+      write_errno = more < 0 ? errno : ENOSPC;
+      if (more > 0) written += more;
+    }
+  }
+  // A record is whole or not there: a part written is cut off again, unless another
+  // program has appended behind it meanwhile.
+  if (written > 0 && written < static_cast<ssize_t>(record.size())) {
+    const off_t end = lseek(fd, 0, SEEK_CUR);
+    struct stat now {};
+    if (end >= written && fstat(fd, &now) == 0 && now.st_size == end) {
+      [[maybe_unused]] const int cut = ftruncate(fd, end - written);
+    }
+  }
   const bool closed = close(fd) == 0;
   if (written != static_cast<ssize_t>(record.size()) || !closed) {
     return Failed(dos::kWriteError, DosErrorCause::Other, where.host_path,
-                  written < 0 ? HostErrorText(write_errno) : "written short");
+                  write_errno != 0 ? HostErrorText(write_errno) : "written short");
   }
   return Succeeded();
 }
@@ -573,7 +664,7 @@ std::string DosFileSystem::CurrentDirectory() const { return FromRoot("."); }
 
 std::string DosFileSystem::TrueName(const std::string& path) const {
   const ResolvedPath resolved = ResolveDosPath(path, environment_);
-  return resolved.host_path.empty() ? path : resolved.host_path;
+  return resolved.host_path.empty() ? path : WithHostSeparators(resolved.host_path);
 }
 
 }  // namespace vanto

@@ -56,8 +56,8 @@ TEST(FailedStart, WithoutATemporaryFileRecordTwoIsRewrittenInPlace) {
             std::vector<std::string>{
                 "vanto: the start-up failed, so record 2 of " + s.MenuFile() +
                 " no longer names the previous pick, \"FILEMENU /FG=3 /F=42\", but \"FILEMENU\", "
-                "without its area switches (this caller's own area needs EXITINFO.BBS and "
-                "VANTO.CFG) (rewritten in place: no temporary file can be made in " +
+                "without its area switches (not this caller's own area: the door stopped "
+                "before it read VANTO.CFG) (rewritten in place: no temporary file can be made in " +
                 s.temp.path().string() + " as user bbs (Permission denied))"});
 }
 

@@ -241,19 +241,24 @@ void CopyDoor(const SelectionDoor& from, SelectionDoor& to) {
 }
 
 // Every row from the caller, whole and one byte per pass; and from the local keyboard.
-// Then nothing more comes: the pause passes.
+// Then nothing more comes: the pause passes. With type to find on, every row acts the
+// same: the bytes of a sequence never search, and the letters the rows type alone find
+// nothing in these names.
 TEST_F(SelectionLoopTest, KeyTable) {
   for (const Row& row : kRows) {
     for (const Feed& feed : kFeeds) {
-      SCOPED_TRACE(std::string(row.name) + ", " + feed.how);
-      FakePlatform p;
-      SelectionDoor door(p);
-      CopyDoor(s, door);
-      Prepare(door, row.start);
-      std::vector<InputChunk> chunks;
-      AddChunks(chunks, row.bytes, feed);
-      chunks.push_back(InputChunk{});
-      Check(door, door.Run(chunks), row.expect);
+      for (const bool find : {false, true}) {
+        SCOPED_TRACE(std::string(row.name) + ", " + feed.how + (find ? ", type to find" : ""));
+        FakePlatform p;
+        SelectionDoor door(p);
+        CopyDoor(s, door);
+        door.door.find.Enabled = find;
+        Prepare(door, row.start);
+        std::vector<InputChunk> chunks;
+        AddChunks(chunks, row.bytes, feed);
+        chunks.push_back(InputChunk{});
+        Check(door, door.Run(chunks), row.expect);
+      }
     }
   }
 }

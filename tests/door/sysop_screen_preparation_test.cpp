@@ -106,10 +106,9 @@ TEST(ExitScreen, NineDotsGreyClearAndCursorBack) {
 
   ExitScreen(door);
 
-  // The caller's screen is cleared in the local colours (the one row that held
-  // something), its cursor shown at the top left, its colours left at the terminal's
-  // own defaults; nothing more follows.
-  EXPECT_EQ(platform.fossil.sent, "\x1B[1H\x1B[37;40m\x1B[K\x1B[?25h\x1B[0m");
+  // The caller's terminal is reset to its own colours and then cleared, so it is left
+  // cleared in them, its cursor shown at the top left; nothing more follows.
+  EXPECT_EQ(platform.fossil.sent, "\x1B[0m\x1B[2J\x1B[H\x1B[?25h");
   EXPECT_EQ(door.term.caller.next.screen.cells, platform.screen.cells);
   EXPECT_EQ(platform.char_widths, std::vector<uint8_t>{9});
   EXPECT_EQ(platform.cursor_shape, 0x0607);

@@ -42,6 +42,15 @@ TEST(CallerLine, AWholeVisit) {
   EXPECT_EQ(door.Caller().Screen(), std::string(24, '\n'));
   EXPECT_TRUE(door.Caller().CursorVisible());
   EXPECT_EQ(door.Caller().Cursor(), std::make_pair(1, 1));
+  // Cleared in the terminal's own colours, whatever they are: on a light terminal the
+  // BBS's next text stands on its own background.
+  door.Caller().ReportDefaultColoursAsUnknown();
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const ScreenCell cell = door.Caller().CellAt(row, col);
+      ASSERT_TRUE(cell.fg == -1 && cell.bg == -1 && !cell.blink) << row << "," << col;
+    }
+  }
 }
 
 // A terminal whose own background is light never shows the intro on it: every cell

@@ -64,6 +64,18 @@ std::string Cp437Text(std::string_view cp437) {
   return out;
 }
 
+std::string VtCp437Stream(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80)
+      out.push_back(c);
+    else
+      out += Utf8(Cp437Glyph(byte));
+  }
+  return out;
+}
+
 std::string Cp437Stream(std::string_view cp437) {
   std::string out;
   for (char c : cp437) {

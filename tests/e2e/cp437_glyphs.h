@@ -21,4 +21,8 @@ std::string Cp437Text(std::string_view cp437);
 // every other byte becomes the UTF-8 of its glyph (01h as a smiling face).
 std::string Cp437Stream(std::string_view cp437);
 
+// What a VT terminal set to code page 437 is fed: bytes 80h-FFh become the UTF-8 of
+// their glyphs, every byte below stays as it is, to act on or to drop.
+std::string VtCp437Stream(std::string_view cp437);
+
 }  // namespace vanto::e2e

@@ -63,7 +63,9 @@ std::string ParentVariable(const char* name) {
 
 DoorSession::DoorSession(testing::RaInstallation& bbs, SessionOptions options)
     : options_(std::move(options)),
-      caller_screen_(25, 80, options_.caller_utf8 ? ByteEncoding::Utf8 : ByteEncoding::Cp437),
+      caller_screen_(25, 80, options_.caller_utf8 ? ByteEncoding::Utf8
+                     : options_.caller_vt ? ByteEncoding::VtCp437
+                                          : ByteEncoding::Cp437),
       sysop_screen_(options_.rows, options_.cols, ByteEncoding::Utf8) {
   Start(bbs);
 }

@@ -51,6 +51,7 @@ struct SessionOptions {
   int cols = 80;
   std::string term = "xterm-256color";
   bool caller_utf8 = false;         // VANTO_CHARSET<n>=utf8, the caller decodes UTF-8
+  bool caller_vt = false;           // a CP437 caller on a VT terminal (ByteEncoding::VtCp437)
   bool stderr_on_terminal = false;  // standard error on the sysop's pty, not a pipe
   bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts

@@ -3,17 +3,31 @@
 #include <cstdio>
 
 #include "door/banner.h"
+#include "e2e/cp437_glyphs.h"
 #include "support/fake_platform.h"
 #include "terminal/console_utilities.h"
 #include "terminal/terminal_output.h"
 
 namespace vanto::e2e {
 
+namespace {
+
+// The glyph of a byte that a CP437 caller is sent as a blank.
+bool ControlGlyph(const std::string& glyph) {
+  for (int byte = 0; byte < 0x20; ++byte)
+    if (glyph == Utf8(Cp437Glyph(static_cast<unsigned char>(byte)))) return true;
+  return glyph == Utf8(Cp437Glyph(0x7F));
+}
+
+}  // namespace
+
 std::string FirstDifference(const VirtualTerminal& caller, const VirtualTerminal& sysop) {
+  const bool blanks_controls = caller.Encoding() != ByteEncoding::Utf8;
   for (int row = 1; row <= 23; ++row) {
     for (int col = 1; col <= 80; ++col) {
       const ScreenCell a = caller.CellAt(row, col);
-      const ScreenCell b = sysop.CellAt(row, col);
+      ScreenCell b = sysop.CellAt(row, col);
+      if (blanks_controls && ControlGlyph(b.glyph)) b.glyph = " ";
       if (a.glyph == b.glyph && a.bg == b.bg && a.blink == b.blink &&
           (a.glyph == " " || a.fg == b.fg))
         continue;

@@ -14,7 +14,8 @@
 namespace vanto::e2e {
 
 // The first cell of rows 1 to 23 where the two screens differ, or "" when none does:
-// the glyph, the background, blink and, where a glyph shows, the foreground.
+// the glyph, the background, blink and, where a glyph shows, the foreground. A CP437
+// caller shows a blank where the sysop sees the glyph of a C0 byte or DEL.
 std::string FirstDifference(const VirtualTerminal& caller, const VirtualTerminal& sysop);
 
 // Waits until the caller's screen shows text and is the sysop's screen, the two status
@@ -25,8 +26,9 @@ bool WaitForCallersFrame(DoorSession& door, std::string_view text);
 // every frame at once.
 size_t IntroByteCount();
 
-// How every call ends: the caller's cursor shown again, the terminal's own colours.
-inline constexpr std::string_view kEndOfCall = "\x1B[?25h\x1B[0m";
+// How every call ends: the terminal's own colours, a clear in them, the cursor home and
+// shown again.
+inline constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H\x1B[?25h";
 
 // The parameters of every SGR on a caller's line, in order.
 std::vector<std::string> SgrParameters(std::string_view line);

@@ -217,7 +217,12 @@ TEST(FaultFileKinds, ADirectoryInPlaceOfAFileCountsAsAbsent) {
           if (k.name == "CONFIG.RA") return "vanto: " + directory + "\n";
           if (k.name == "MODEM.RA") return NodeModemMissing(b) + "vanto: " + directory + "\n";
           if (k.name == "EXITINFO.BBS") return "vanto: looked for EXITINFO.BBS as " + directory + "\n";
-          return k.means.empty() ? "" : TakenAsAbsent(k, directory);
+          // The node's own MODEM.RA passed over for RA's is named with the copy read.
+          if (k.name == std::string("MODEM.RA of the node")) {
+            return "vanto: looked for MODEM.RA as " + directory + "; the door reads " +
+                   (b.RaDir() / "MODEM.RA").string() + " instead\n";
+          }
+          return k.means.empty() ? "vanto: " + directory + "\n" : TakenAsAbsent(k, directory);
         });
   });
 }
@@ -252,10 +257,15 @@ void RunEnding(const EndingCase& c, const std::function<void(const fs::path&)>& 
   const std::string notice = c.notice ? c.notice(fixture.bbs) : "";
   std::optional<int> status;
   switch (c.ends) {
-    case Ends::Message:
+    case Ends::Message: {
       status = door.WaitExit();
-      EXPECT_EQ(door.Stderr(), notice + Utf8Line(c.message(fixture.bbs)));
+      // The message, then any lines after it that say why (ASCII, as standard error has them).
+      const std::string text = c.message(fixture.bbs);
+      const size_t cut = text.find('\n');
+      EXPECT_EQ(door.Stderr(), notice + Utf8Line(text.substr(0, cut)) +
+                                   (cut == std::string::npos ? "" : text.substr(cut + 1) + "\n"));
       break;
+    }
     case Ends::FatalAtStart:
       status = door.WaitExit();
       EXPECT_EQ(door.Stderr(), Utf8Line(c.message(fixture.bbs)) + notice);
@@ -334,8 +344,14 @@ std::string IndexDoesNotMatch(const Bbs& b) {
   return "vanto: " + Home(b) + "VANTO.IDX holds 1 record and FILES.RA 0 records: the door uses it "
          "only when they match, so no statistics line (run vantoidx)\n";
 }
-std::string MenuNameMissing(const Bbs& b) { return "\xFE Error - " + Menus(b) + ".MNU does not exist"; }
-std::string RootNodeMenuMissing(const Bbs&) { return "\xFE Error - \\VANTO-1.MNU does not exist"; }
+// The message, and the line after it that names the empty menu name (after a line end).
+std::string MenuNameMissing(const Bbs& b) {
+  return "\xFE Error - " + Menus(b) + ".MNU does not exist\nvanto: the file menu's name, line 9 of " +
+         Home(b) + "VANTO.CFG, is empty";
+}
+std::string RootNodeMenuMissing(const Bbs&) {
+  return "\xFE Error - \\VANTO-1.MNU does not exist\nvanto: /VANTO-1.MNU: No such file or directory";
+}
 std::string NodeMenuFatal(const Bbs& b) {
   return "\xFE Error - File error 5 on " + Menus(b) + "VANTO-1.MNU";
 }
@@ -480,10 +496,15 @@ TEST(FaultFileKinds, AFileAnotherUserMayNotOpenCountsAsAbsent) {
         },
         AsNobody,
         [](const KindCase& k, const Bbs& b, const fs::path& path) -> std::string {
-          if (path.empty() || k.name == "MODEM.RA of the node") return "";
-          const std::string refused = path.string() +
-                                      " is there, but vanto opens it for writing as well, as "
-                                      "user " + testing::NobodyName() + ": Permission denied";
+          if (path.empty()) return "";
+          // Unreadable for nobody: never said to be readable.
+          const std::string refused = path.string() + " is there, but user " +
+                                      testing::NobodyName() +
+                                      " may not open it, for reading or writing: Permission denied";
+          if (k.name == std::string("MODEM.RA of the node")) {
+            return "vanto: " + refused + "; the door reads " + (b.RaDir() / "MODEM.RA").string() +
+                   " instead\n";
+          }
           if (!k.means.empty()) return TakenAsAbsent(k, refused);
           return (k.name == "MODEM.RA" ? NodeModemMissing(b) : "") + "vanto: " + refused + "\n";
         });

@@ -1,7 +1,8 @@
 // SIGHUP, SIGTERM and SIGINT reaching the door at any moment of its life: while it
 // starts, while the banner runs, while it waits for a key and right at the hand-back.
-// Termination requests end it with 128 + the signal and hand nothing back; a hang-up
-// with a caller is a lost carrier (status 0), without one it ends like SIGTERM. In every
+// Termination requests end it with 128 + the signal, and once the caller's state is read
+// hand back the caller's own area as ESC ESC would; a hang-up with a caller is a lost
+// carrier (status 0) that hands nothing back, without one it ends like SIGTERM. In every
 // case the sysop's terminal comes back and the node's menu is whole.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -124,7 +125,17 @@ TEST(FaultSignals, TerminationRequestsEndTheDoorWithTheirStatusAtEveryStage) {
     door.Signal(c.signal_number);
     Ended ended = Finish(door, menu_before, fixture.bbs);
     ASSERT_TRUE(ended.status.has_value()) << door.Dump();
-    EXPECT_EQ(ended.menu, MenuOutcome::Untouched) << door.Dump();
+    // A termination request once the caller's state is read hands back this caller's
+    // own area, as ESC ESC would; one that ends the start-up, and a hang-up, nothing
+    // (the node menu names no earlier pick to take out).
+    const bool hands_back = c.signal_number != SIGHUP && c.stage != Stage::StartUp;
+    if (hands_back) {
+      EXPECT_EQ(ended.menu, MenuOutcome::Rewritten) << door.Dump();
+    } else if (c.signal_number == SIGHUP) {
+      EXPECT_EQ(ended.menu, MenuOutcome::Untouched) << door.Dump();
+    } else {
+      EXPECT_NE(ended.menu, MenuOutcome::Broken) << door.Dump();
+    }
     if (c.signal_number == SIGHUP && c.remote && c.stage != Stage::StartUp) {
       EXPECT_EQ(*ended.status, 0) << door.Dump();
       EXPECT_TRUE(ended.carrier_message) << door.Dump();
@@ -149,9 +160,9 @@ struct HandBackCase {
   int delay_us;  // after ESC ESC was sent
 };
 
-// ESC ESC and the signal arrive together: the door either hands back whole and ends
-// normally, or ends by the signal with the menu untouched (a hang-up: a lost carrier);
-// never a handed-back menu with the signal's status.
+// ESC ESC and the signal arrive together: the door hands back whole, by the key or by
+// the termination request, or ends by a hang-up with the menu untouched (a lost
+// carrier); never a menu half written.
 TEST(FaultSignals, ASignalAtTheHandBackLeavesTheMenuWholeOrUntouched) {
   std::vector<HandBackCase> cases;
   for (int signal_number : {SIGTERM, SIGINT, SIGHUP})
@@ -171,19 +182,63 @@ TEST(FaultSignals, ASignalAtTheHandBackLeavesTheMenuWholeOrUntouched) {
     door.Signal(c.signal_number);
     Ended ended = Finish(door, menu_before, fixture.bbs);
     ASSERT_TRUE(ended.status.has_value()) << door.Dump();
-    if (ended.menu == MenuOutcome::Rewritten) {
+    if (ended.menu == MenuOutcome::Rewritten && c.signal_number != SIGHUP) {
+      // ESC ESC and the termination's own hand-back give the same area.
+      EXPECT_TRUE(*ended.status == 0 || *ended.status == 128 + c.signal_number) << door.Dump();
+    } else if (ended.menu == MenuOutcome::Rewritten) {
       EXPECT_EQ(*ended.status, 0) << "handed back, then ended by the signal\n" << door.Dump();
     } else {
       EXPECT_EQ(ended.menu, MenuOutcome::Untouched) << door.Dump();
-      if (c.signal_number == SIGHUP) {
-        EXPECT_EQ(*ended.status, 0) << door.Dump();
-        EXPECT_TRUE(ended.carrier_message) << door.Dump();
-      } else {
-        EXPECT_EQ(*ended.status, 128 + c.signal_number) << door.Dump();
-      }
+      EXPECT_EQ(c.signal_number, SIGHUP) << "a termination request handed nothing back\n"
+                                         << door.Dump();
+      EXPECT_EQ(*ended.status, 0) << door.Dump();
+      EXPECT_TRUE(ended.carrier_message) << door.Dump();
     }
     ExpectHostTerminalRestored(door);
   });
+}
+
+// The BBS ends the door while the caller is still on (a time limit, the node shut down):
+// the node menu gets this caller's own area, standard error and the call log say so, and
+// the status is the signal's. A hang-up is the caller gone: nothing goes back.
+TEST(FaultSignals, TheBbsEndingTheDoorHandsBackTheCallersOwnArea) {
+  for (int signal_number : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(SignalName(signal_number));
+    E2eBbs fixture;
+    fixture.bbs.modem_port = 1;
+    fixture.bbs.Write();
+    // A previous caller's pick that this caller must not be sent to.
+    testing::Bytes before = testing::ReadBytes(fixture.bbs.NodeMenu());
+    before = RewrittenMenu(before, "FILEMENU /FG=2 /F=9");
+    testing::WriteBytes(fixture.bbs.NodeMenu(), before);
+    SessionOptions options;
+    const std::filesystem::path log = fixture.bbs.root / "calls.log";
+    options.environment["VANTO_LOG"] = log.string();
+    options.write_installation = false;
+    DoorSession door(fixture.bbs, options);
+    ASSERT_TRUE(door.WaitFor(Side::Caller, "Uploads")) << door.Dump();
+    door.Signal(signal_number);
+    const std::optional<int> status = door.WaitExit(milliseconds{8000});
+    ASSERT_TRUE(status.has_value()) << door.Dump();
+    const testing::Bytes after = testing::ReadBytes(fixture.bbs.NodeMenu());
+    const testing::Bytes logged = testing::ReadBytes(log);
+    const std::string line(logged.begin(), logged.end());
+    if (signal_number == SIGHUP) {
+      EXPECT_EQ(*status, 0) << door.Dump();
+      EXPECT_EQ(after, before) << door.Dump();
+      EXPECT_NE(line.find("\" carrier-lost "), std::string::npos) << line;
+      continue;
+    }
+    EXPECT_EQ(*status, 128 + SIGTERM) << door.Dump();
+    EXPECT_EQ(after, RewrittenMenu(before, kCommand)) << door.Dump();
+    EXPECT_NE(door.Stderr().find("vanto: the door was ended by signal 15, so record 2 of " +
+                                 fixture.bbs.NodeMenu().string() +
+                                 " names this caller's own area, as ESC ESC would: \"" + kCommand +
+                                 "\"\n"),
+              std::string::npos)
+        << door.Dump();
+    EXPECT_NE(line.find("\" signal 15 " + kCommand + " "), std::string::npos) << line;
+  }
 }
 
 // The sysop's terminal going away counts as a hang-up: with a caller the door takes its

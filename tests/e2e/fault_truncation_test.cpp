@@ -131,7 +131,8 @@ std::vector<CutCase> Cases() {
       CutCase c = Cut("CONFIG.RA", config, length);
       c.ends = Ends::Message;
       c.message = [](const testing::RaInstallation&) {
-        return std::string("\xFE Error - \\VANTO-1.MNU does not exist");
+        return std::string("\xFE Error - \\VANTO-1.MNU does not exist\n"
+                           "vanto: /VANTO-1.MNU: No such file or directory");
       };
       cases.push_back(c);
     }
@@ -140,8 +141,14 @@ std::vector<CutCase> Cases() {
       CutCase c = Cut("CONFIG.RA", config, 752 + keep);
       c.ends = Ends::Message;
       c.message = [keep](const testing::RaInstallation& b) {
-        return "\xFE Error - " + b.MenuDir().string().substr(0, keep) +
-               std::string(b.MenuDir().string().size() - keep, '\0') + "\\VANTO-1.MNU does not exist";
+        const std::string menus = b.MenuDir().string().substr(0, keep) +
+                                  std::string(b.MenuDir().string().size() - keep, '\0');
+        // A relative directory is looked for from the node's; a host path is named as such.
+        const std::string where =
+            keep == 0 ? "looked for " + menus + "\\VANTO-1.MNU as " + (b.NodeDir() / menus).string()
+                      : menus;
+        return "\xFE Error - " + menus + "\\VANTO-1.MNU does not exist\nvanto: " + where +
+               "/VANTO-1.MNU: No such file or directory";
       };
       cases.push_back(c);
     }
@@ -175,7 +182,11 @@ std::vector<CutCase> Cases() {
       line_ends.push_back(at + 2);
     auto menu_missing = [](const std::string& name) {
       return [name](const testing::RaInstallation& b) {
-        return "\xFE Error - " + MenuText(b) + name + ".MNU does not exist";
+        const std::string why =
+            name.empty() ? "the file menu's name, line 9 of " + (b.HomeDir() / "VANTO.CFG").string() +
+                               ", is empty"
+                         : (b.MenuDir() / (name + ".MNU")).string() + ": No such file or directory";
+        return "\xFE Error - " + MenuText(b) + name + ".MNU does not exist\nvanto: " + why;
       };
     };
     const size_t line9 = line_ends[7];
@@ -277,10 +288,15 @@ TEST(FaultTruncation, EachCutFileEndsInItsOwnOutcome) {
           EXPECT_EQ(door.Stderr(), c.notice + IndexNotice(fixture.bbs, c.messages));
           break;
         }
-        case Ends::Message:
+        case Ends::Message: {
           EXPECT_EQ(door.WaitExit(), 0) << door.Dump();
-          EXPECT_EQ(door.Stderr(), c.notice + Utf8Line(c.message(fixture.bbs)));
+          // The message, then the line after it that says why, each as standard error has it.
+          const std::string text = c.message(fixture.bbs);
+          const size_t cut = text.find('\n');
+          EXPECT_EQ(door.Stderr(), c.notice + Utf8Line(text.substr(0, cut)) +
+                                       (cut == std::string::npos ? "" : Utf8Line(text.substr(cut + 1))));
           break;
+        }
         case Ends::Fatal:
           EXPECT_EQ(door.WaitExit(), c.status) << door.Dump();
           EXPECT_EQ(door.Stderr(), Utf8Line("\xFE Error - File error " + std::to_string(c.status) +

@@ -73,8 +73,11 @@ TEST(HostTerminal, ModesAndCursorComeBackOnEveryWayOut) {
     EXPECT_TRUE(SameModes(before, after))
         << "lflag " << std::hex << before.c_lflag << " became " << after.c_lflag;
     EXPECT_TRUE(door.Sysop().CursorVisible());
-    if (c.ending != Ending::HandBack) {
+    // A termination request hands back the caller's own area, the same as Esc Esc here.
+    if (c.ending == Ending::CarrierLost || c.ending == Ending::FailedStartUp) {
       EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before) << "nothing handed back";
+    } else {
+      EXPECT_EQ(MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=1 /F=1");
     }
   }
 }

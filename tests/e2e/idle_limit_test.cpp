@@ -98,7 +98,9 @@ TEST(IdleLimit, WithoutTheSettingTheDoorWaits) {
   EXPECT_EQ(Bells(door), 0u);
   door.Signal(SIGTERM);
   EXPECT_EQ(door.WaitExit(), 128 + SIGTERM);
-  EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  // Ended by the BBS, the door hands back the caller's own area, not a limit's.
+  EXPECT_NE(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+  EXPECT_EQ(MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=2 /F=3");
 }
 
 }  // namespace

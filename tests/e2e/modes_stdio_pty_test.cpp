@@ -31,7 +31,6 @@ TEST(ModesStdioPty, TheDoorTakesTheCallersTerminalAndGivesItBack) {
     fixture.bbs.modem_port = 1;
     fixture.bbs.Write();
     std::filesystem::rename(fixture.bbs.NodeDir() / "EXITINFO.BBS", fixture.bbs.NodeDir() / "exitinfo.bbs");
-    const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
     const std::filesystem::path socket = fixture.temp.path() / "node1.sock";
     SessionOptions options;
     options.link = CallerLink::StdioPty;
@@ -68,11 +67,8 @@ TEST(ModesStdioPty, TheDoorTakesTheCallersTerminalAndGivesItBack) {
     EXPECT_EQ(fcntl(door.CallerPtySlave(), F_GETFL), door.InitialCallerFlags());
     EXPECT_FALSE(std::filesystem::exists(socket));
     const testing::Bytes menu = testing::ReadBytes(fixture.bbs.NodeMenu());
-    if (c.terminate) {
-      EXPECT_EQ(menu, menu_before) << "nothing handed back";
-    } else {
-      EXPECT_EQ(MenuCommand(menu, 2), "FILEMENU /FG=1 /F=1");
-    }
+    // Ended by the BBS or by Esc Esc: the caller's own area either way.
+    EXPECT_EQ(MenuCommand(menu, 2), "FILEMENU /FG=1 /F=1");
   }
 }
 

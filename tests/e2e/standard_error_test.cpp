@@ -90,7 +90,11 @@ TEST(StandardError, APortOnStandardIoKeepsTheConsoleOffStandardOutput) {
   ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
   door.WaitUntil([] { return false; }, milliseconds{200});
   EXPECT_EQ(door.SysopBytes(), "");
-  EXPECT_EQ(door.Stderr(), Utf8Line("\xFE Error - No caller and no local keyboard"));
+  EXPECT_EQ(door.Stderr(), Utf8Line("\xFE Error - No caller and no local keyboard") +
+                               "vanto: nobody is there to press a key, so record 2 of " +
+                               fixture.bbs.NodeMenu().string() +
+                               " names this caller's own area, as ESC ESC would: "
+                               "\"FILEMENU /FG=1 /F=1\"\n");
 }
 
 }  // namespace

@@ -65,7 +65,12 @@ VirtualTerminal::VirtualTerminal(int rows, int cols, ByteEncoding encoding)
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
 void VirtualTerminal::Feed(std::string_view bytes) {
-  std::string utf8 = encoding_ == ByteEncoding::Cp437 ? Cp437Stream(bytes) : std::string(bytes);
+  std::string utf8;
+  switch (encoding_) {
+    case ByteEncoding::Cp437: utf8 = Cp437Stream(bytes); break;
+    case ByteEncoding::Utf8: utf8 = bytes; break;
+    case ByteEncoding::VtCp437: utf8 = VtCp437Stream(bytes); break;
+  }
   vterm_input_write(vt_, utf8.data(), utf8.size());
   vterm_screen_flush_damage(screen_);
 }

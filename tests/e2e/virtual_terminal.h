@@ -14,6 +14,9 @@ namespace vanto::e2e {
 enum class ByteEncoding {
   Cp437,  // a BBS terminal: every byte is a CP437 glyph or a control
   Utf8,   // a host terminal, or a caller whose line carries UTF-8
+  // A VT terminal showing code page 437 (PuTTY set to it, say): bytes 80h-FFh are
+  // glyphs, every byte below reaches libvterm as it stands, to act on or to drop.
+  VtCp437,
 };
 
 // One cell as the eye sees it. Colours are PC colour numbers 0..15 (0 black, 4 red,
@@ -41,6 +44,7 @@ class VirtualTerminal {
   // light background): a cell left in them stands out.
   void ReportDefaultColoursAsUnknown() { defaults_unknown_ = true; }
 
+  ByteEncoding Encoding() const { return encoding_; }
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
   ScreenCell CellAt(int row, int col) const;

@@ -15,6 +15,7 @@
 #include "e2e/console_attachment.h"
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
+#include "e2e/fault_checks.h"
 
 namespace vanto::e2e {
 namespace {
@@ -103,7 +104,10 @@ TEST(WaitingDoor, NobodyThereEndsTheRunAtOnce) {
     EXPECT_LT(std::chrono::duration_cast<milliseconds>(door.ExitTime() - started).count(), 1000);
     door.Pump();
     EXPECT_NE(door.Stderr().find(kNobodyThere), std::string::npos) << door.Dump();
-    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), menu_before);
+    // The BBS sends the caller on to the node menu: this caller's own area, never the
+    // previous caller's pick.
+    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()),
+              RewrittenMenu(menu_before, "FILEMENU /FG=1 /F=1"));
   }
 }
 

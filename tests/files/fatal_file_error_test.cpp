@@ -32,7 +32,9 @@ TEST(FatalFileError, HostPathOnStandardErrorAfterTheReport) {
       {"a drive", "C:\\RA\\CONFIG.RA", &kDoorFileErrors, "",
        {"vanto: C:\\RA\\CONFIG.RA is " + HostPath(root, "RA/CONFIG.RA") + " here"}},
       {"another spelling", root + "\\ra\\config.ra", &kDoorFileErrors, "",
-       {"vanto: " + root + "\\ra\\config.ra is " + HostPath(root, "RA/CONFIG.RA") + " here"}},
+       // Named as the host writes its paths: a host with "/" gets "/" alone.
+       {"vanto: " + (kPosixHostTexts ? root + "/ra/config.ra" : root + "\\ra\\config.ra") +
+        " is " + HostPath(root, "RA/CONFIG.RA") + " here"}},
       {"a missing file on a drive", "c:\\ra\\FILES.RA", &kIndexerFileErrors, "",
        {"vantoidx: c:\\ra\\FILES.RA is " + HostPath(root, "RA/FILES.RA") + " here"}},
       {"a host path with DOS's separator", root + "\\RA\\CONFIG.RA", &kDoorFileErrors, "", {}},
@@ -79,10 +81,15 @@ TEST(MissingFileLines, SayWhyTheOpenFailed) {
       {"a file that is there", "C:\\RA\\config.ra",
        {"vanto: " + HostPath(root, "RA/CONFIG.RA") + " is there, but vanto opens it for writing as well, as "
         "user bbs: " + refused}},
-      {"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
-       {"vanto: C:\\NOWHERE\\CONFIG.RA is " + HostPath(root, "NOWHERE/CONFIG.RA") + " here"}},
-      {"a missing file as the host names it", root + "/RA/FILES.RA", {}},
   };
+  // A missing file is named as the host looked for it, with the host's reason.
+  if (kPosixHostTexts) {
+    cases.push_back({"a missing directory: where it was looked for", "C:\\NOWHERE\\CONFIG.RA",
+                     {"vanto: looked for C:\\NOWHERE\\CONFIG.RA as " +
+                      HostPath(root, "NOWHERE/CONFIG.RA") + ": No such file or directory"}});
+    cases.push_back({"a missing file as the host names it", root + "/RA/FILES.RA",
+                     {"vanto: " + root + "/RA/FILES.RA: No such file or directory"}});
+  }
   if (!kUnmappedDriveIsReal) {
     cases.push_back({"a drive no variable maps", "e:\\RA\\CONFIG.RA",
                      {"vanto: drive E: is not mapped: VANTO_DRIVE_E is not set"}});

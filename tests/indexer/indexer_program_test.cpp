@@ -73,8 +73,7 @@ TEST(IndexerProgram, AFailedRunEndsWithANonZeroStatusAndSaysWhy) {
       {"the file base missing",
        [](InstalledIndexer& i, auto&) { fs::remove_all(i.ra.FileBaseDir()); }, 3,
        [](InstalledIndexer& i) {
-         return "\u25A0 Fehler - Die Filebase konnte nicht gefunden werden\nvantoidx: looked for " +
-                i.ra.FileBaseDir().string() + "/\\HDR\\FDB1.HDR as " +
+         return "\u25A0 Fehler - Die Filebase konnte nicht gefunden werden\nvantoidx: " +
                 (i.ra.FileBaseDir() / "HDR" / "FDB1.HDR").string() + ": No such file or directory\n";
        }},
       // A directory where the index goes: the full path and the cause, not "./VANTO.IDX".

@@ -282,7 +282,8 @@ TEST(IndexerChecks, AFailedCheckShowsItsXAndMessageAndLeavesTheIndexAlone) {
       {"CONFIG.RA removed", std::nullopt, false, true, false, 3, "", 2,
        "vantoidx: <ra>/CONFIG.RA" + not_there},
       {"no first header file", std::nullopt, false, false, true, 4, kFileBaseMissing, 2,
-       "vantoidx: looked for <ra>/FDB/\\HDR\\FDB1.HDR as <ra>/FDB/HDR/FDB1.HDR" + not_there},
+       // A path made of a host path is named as the host writes it.
+       "vantoidx: <ra>/FDB/HDR/FDB1.HDR" + not_there},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -160,6 +160,40 @@ TEST_F(DosReplaceFileTest, AFailedStepLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(files.LastError().cause, DosErrorCause::None);
 }
 
+// A replace killed between making its temporary file and the rename leaves that file;
+// it bears the name of the file it was for, so the next replace of that file takes it
+// away, and leaves another file's alone.
+TEST_F(DosReplaceFileTest, TheNextReplaceTakesAwayAKilledOnesTemporaryFile) {
+  tree.WriteFile("menus/vanto-7.mnu", "old");
+  tree.WriteFile("menus/.vanto-7.mnu.vanto-Ab12Cd", "half");
+  tree.WriteFile("menus/.vanto-8.mnu.vanto-Ab12Cd", "node 8's");
+  std::vector<std::string> during;
+  files.SetReplaceFault([&](ReplaceStep step) {
+    if (step == ReplaceStep::Rename) during = tree.List("menus");
+    return 0;
+  });
+  ASSERT_EQ(files.ReplaceFile("C:\\MENUS\\VANTO-7.MNU", Bytes("new")), 0);
+  ASSERT_EQ(during.size(), 3u);
+  EXPECT_TRUE(during[0].starts_with(".vanto-7.mnu.vanto-")) << during[0];
+  EXPECT_NE(during[0], ".vanto-7.mnu.vanto-Ab12Cd");
+  EXPECT_EQ(tree.List("menus"),
+            (std::vector<std::string>{".vanto-8.mnu.vanto-Ab12Cd", "vanto-7.mnu"}));
+  EXPECT_EQ(tree.ReadFile("menus/vanto-7.mnu"), "new");
+}
+
+// An append that the disk cuts short leaves the file as it was: never a part of a line
+// that the next line would be glued to.
+TEST_F(DosReplaceFileTest, AnAppendCutShortIsTakenBack) {
+  tree.WriteFile("calls.log", "one whole line\n");
+  files.SetReplaceFault([](ReplaceStep step) { return step == ReplaceStep::AppendWrite ? ENOSPC : 0; });
+  EXPECT_EQ(files.AppendRecord("C:\\CALLS.LOG", "the next line\n"), 101);
+  EXPECT_EQ(files.LastError().reason, std::strerror(ENOSPC));
+  EXPECT_EQ(tree.ReadFile("calls.log"), "one whole line\n");
+  files.SetReplaceFault(nullptr);
+  EXPECT_EQ(files.AppendRecord("C:\\CALLS.LOG", "the next line\n"), 0);
+  EXPECT_EQ(tree.ReadFile("calls.log"), "one whole line\nthe next line\n");
+}
+
 TEST_F(DosReplaceFileTest, AnUnwritableDirectoryLeavesTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into every directory";
   tree.WriteFile("menus/VANTO.IDX", "old");

@@ -29,7 +29,9 @@ TEST(CallLog, DoorsEndingAtOnceAppendWholeLines) {
   std::stringstream text;
   text << in.rdbuf();
   const std::regex line("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d node 1 \"Ada Lovelace\" start-up \"" +
-                        run.bbs.HomeDir().string() + "/VANTO.CFG does not exist\" \\ds");
+                        run.bbs.HomeDir().string() + "/VANTO.CFG does not exist\" \"" +
+                        run.bbs.HomeDir().string() +
+                        "/VANTO.CFG: No such file or directory\" \\ds");
   std::string one;
   int lines = 0;
   while (std::getline(text, one)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/posix/host_user.h"
@@ -82,6 +83,20 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
          return "\xFE Error - Could not init Fossil at 2\nvanto: VANTO_PORT1=" +
                 (r.temp.path() / "no-such-device").string() + ": No such file or directory";
        }},
+      // A charset the line does not know is named before the line is set up.
+      {"an unknown charset",
+       [](DoorRun& r) {
+         WriteBytes(r.bbs.RaDir() / "MODEM.RA", EncodeModem(2, 38400));
+         r.environment["VANTO_PORT1"] = (r.temp.path() / "no-such-device").string();
+         r.environment["VANTO_CHARSET1"] = "latin1";
+       },
+       {"1"},
+       [](DoorRun& r) {
+         return "vanto: VANTO_CHARSET1=\"latin1\" is neither \"cp437\" nor \"utf8\"; the "
+                "caller's line carries CP437\n\xFE Error - Could not init Fossil at 2\nvanto: "
+                "VANTO_PORT1=" + (r.temp.path() / "no-such-device").string() +
+                ": No such file or directory";
+       }},
       {"MODEM.RA of the current directory comes first",
        [](DoorRun& r) {
          WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(4, 9600));
@@ -113,38 +128,61 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
                 ": No such file or directory\n";
        }},
       {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {"1"},
-       [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.HomeDir() / "VANTO.CFG"); }},
       {"node menu missing", nullptr, {"7"},
-       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-7.MNU does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-7.MNU does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.MenuDir() / "VANTO-7.MNU"); }},
       {"hexadecimal node", nullptr, {"$A"},
-       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-10.MNU does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "VANTO-10.MNU does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.MenuDir() / "VANTO-10.MNU"); }},
       {"file menu missing", [](DoorRun& r) { Remove(r.bbs.MenuDir() / "FILEMENU.MNU"); }, {"1"},
-       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "FILEMENU.MNU does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "FILEMENU.MNU does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.MenuDir() / "FILEMENU.MNU"); }},
+      // An empty menu name is named by its line, not taken as a menu called ".MNU".
+      {"file menu's name empty",
+       [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", ""); },
+       {"1"},
+       [](DoorRun& r) {
+         return "vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, "
+                "so the numbers among them are 0 and the texts empty\n\xFE Error - " + Menus(r) +
+                ".MNU does not exist";
+       },
+       [](DoorRun& r) {
+         return "vanto: the file menu's name, line 9 of " + Home(r) + "VANTO.CFG, is empty\n";
+       }},
       {"FGROUPS.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FGROUPS.RA"); }, {"1"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FGROUPS.RA does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FGROUPS.RA does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "FGROUPS.RA"); }},
       {"FILES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); }, {"1"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "FILES.RA"); }},
       {"FILES.RA is a directory",
        [](DoorRun& r) {
          Remove(r.bbs.RaDir() / "FILES.RA");
          fs::create_directory(r.bbs.RaDir() / "FILES.RA");
        },
-       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; }},
+       {"1"}, [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
+       [](DoorRun& r) { return "vanto: " + (r.bbs.RaDir() / "FILES.RA").string() + ": Is a directory\n"; }},
       {"message menu missing", [](DoorRun& r) { Remove(r.bbs.MenuDir() / "MSGMENU.MNU"); },
        {"1", "M"},
-       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "MSGMENU.MNU does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Menus(r) + "MSGMENU.MNU does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.MenuDir() / "MSGMENU.MNU"); }},
       {"MGROUPS.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MGROUPS.RA"); }, {"1", "M"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MGROUPS.RA does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MGROUPS.RA does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "MGROUPS.RA"); }},
       {"MESSAGES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "MESSAGES.RA"); },
        {"1", "M"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "MESSAGES.RA"); }},
       {"message mode ignores a missing file menu",
        [](DoorRun& r) {
          Remove(r.bbs.MenuDir() / "FILEMENU.MNU");
          Remove(r.bbs.RaDir() / "MESSAGES.RA");
        },
        {"1", "M"},
-       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; }},
+       [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "MESSAGES.RA does not exist"; },
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "MESSAGES.RA"); }},
       // The file is there: standard error says why it counts as absent, and for whom.
       {"a read-only node menu counts as absent",
        [](DoorRun& r) { fs::permissions(r.bbs.NodeMenu(), fs::perms::owner_read | fs::perms::group_read); },
@@ -197,8 +235,8 @@ TEST(DoorStartup, FirstFailedTestStopsWithItsMessage) {
        },
        {"7"}, [](DoorRun&) { return std::string("\xFE Error - C:\\RA\\MENUS\\VANTO-7.MNU does not exist"); },
        [](DoorRun& r) {
-         return "vanto: C:\\RA\\MENUS\\VANTO-7.MNU is " + r.temp.path().string() +
-                "/RA/MENUS/VANTO-7.MNU here\n";
+         return "vanto: looked for C:\\RA\\MENUS\\VANTO-7.MNU as " + r.temp.path().string() +
+                "/RA/MENUS/VANTO-7.MNU: No such file or directory\n";
        }},
   };
   for (const StartupCase& c : cases) {
@@ -239,12 +277,25 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     int status = 0;
   };
   const std::string stripped =
-      "\"FILEMENU\", without its area switches (this caller's own area needs EXITINFO.BBS and "
-      "VANTO.CFG)";
+      "\"FILEMENU\", without its area switches (not this caller's own area: the door stopped "
+      "before it read VANTO.CFG)";
   const std::vector<Case> cases = {
       {"VANTO.CFG missing", [](DoorRun& r) { Remove(r.bbs.HomeDir() / "VANTO.CFG"); }, {},
        [](DoorRun& r) { return "\xFE Error - " + Home(r) + "VANTO.CFG does not exist"; },
-       "FILEMENU", stripped},
+       "FILEMENU", stripped,
+       [](DoorRun& r) { return NotThere(r.bbs.HomeDir() / "VANTO.CFG"); }},
+      // Never a command without its menu.
+      {"VANTO.CFG empty", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.CFG", ""); }, {},
+       [](DoorRun& r) {
+         return "vanto: VANTO.CFG has 0 lines and the door reads 14: values 1 to 14 are missing, "
+                "so the numbers among them are 0 and the texts empty\n\xFE Error - " + Menus(r) +
+                ".MNU does not exist";
+       },
+       "FILEMENU",
+       "",  // set below: it names the empty line
+       [](DoorRun& r) {
+         return "vanto: the file menu's name, line 9 of " + Home(r) + "VANTO.CFG, is empty\n";
+       }},
       {"EXITINFO.BBS missing", [](DoorRun& r) { Remove(r.bbs.NodeDir() / "EXITINFO.BBS"); }, {},
        [](DoorRun&) { return std::string("\xFE Error - EXITINFO.BBS does not exist"); }, "FILEMENU",
        stripped, [](DoorRun& r) {
@@ -253,11 +304,13 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
        }},
       {"FILES.RA missing", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); }, {},
        [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
-       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\""},
+       "FILEMENU /FG=2 /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /FG=2 /F=5\"",
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "FILES.RA"); }},
       {"FILES.RA missing, the area alone", [](DoorRun& r) { Remove(r.bbs.RaDir() / "FILES.RA"); },
        {"VANTO_HANDBACK=area"},
        [](DoorRun& r) { return "\xFE Error - " + Ra(r) + "FILES.RA does not exist"; },
-       "FILEMENU /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /F=5\""},
+       "FILEMENU /F=5", "this caller's own area, as ESC ESC would: \"FILEMENU /F=5\"",
+       [](DoorRun& r) { return NotThere(r.bbs.RaDir() / "FILES.RA"); }},
       // A fatal file error at start-up is a start-up that fails too.
       {"VANTO.COL malformed", [](DoorRun& r) { WriteText(r.bbs.HomeDir() / "VANTO.COL", "x\r\n"); },
        {}, [](DoorRun& r) { return "\xFE Error - File error 106 on " + Home(r) + "VANTO.COL"; },
@@ -286,13 +339,22 @@ TEST(DoorStartup, AFailedStartForgetsThePreviousPick) {
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(ReadBytes(run.bbs.NodeMenu()), menu_with(c.command));
     // The call log names what the node menu now holds.
+    // The call log names what the node menu now holds, after the cause line.
     const Bytes logged = ReadBytes(log);
-    EXPECT_NE(std::string(logged.begin(), logged.end()).find(" " + c.command + " "),
-              std::string::npos);
+    const std::string logged_text(logged.begin(), logged.end());
+    std::string cause = c.detail(run);
+    cause = cause.substr(std::string("vanto: ").size(), cause.find('\n') - 7);
+    std::replace(cause.begin(), cause.end(), '"', '\'');
+    EXPECT_NE(logged_text.find("\"" + cause + "\" " + c.command + " "), std::string::npos)
+        << logged_text;
+    const std::string done =
+        c.done.empty() ? "\"FILEMENU\", without its area switches (not this caller's own area: "
+                         "the file menu's name, line 9 of " + Home(run) + "VANTO.CFG, is empty)"
+                       : c.done;
     EXPECT_EQ(result.err, Utf8Message(c.message(run)) + (c.detail ? c.detail(run) : "") +
                               "vanto: the start-up failed, so record 2 of " +
                               run.bbs.NodeMenu().string() + " no longer names the previous pick, \"" +
-                              previous + "\", but " + c.done + "\n");
+                              previous + "\", but " + done + "\n");
   }
 }
 
@@ -335,9 +397,11 @@ TEST(DoorStartup, DrivesAndLowerCaseNames) {
   ASSERT_FALSE(result.timed_out);
   EXPECT_EQ(result.status, 0);
   const std::string menu = run.bbs.MenuDir().string() + "\\VANTO-9.MNU";
-  EXPECT_EQ(result.err, Utf8Message("\xFE Error - " + menu + " does not exist") + "vanto: " + menu +
-                            " is " + (run.temp.path() / "ra" / "MENUS" / "VANTO-9.MNU").string() +
-                            " here\n");
+  // The cause line names host paths as the host writes them, with "/" alone.
+  EXPECT_EQ(result.err, Utf8Message("\xFE Error - " + menu + " does not exist") +
+                            "vanto: looked for " + (run.bbs.MenuDir() / "VANTO-9.MNU").string() +
+                            " as " + (run.temp.path() / "ra" / "MENUS" / "VANTO-9.MNU").string() +
+                            ": No such file or directory\n");
 }
 
 struct FatalCase {

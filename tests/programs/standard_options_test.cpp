@@ -80,6 +80,11 @@ TEST(StandardOptions, TheManPagesNameTheBuildsVersion) {
     ASSERT_TRUE(std::getline(page, first_line));
     EXPECT_NE(first_line.find("\"vanto " + std::string(kVantoVersion) + "\""), std::string::npos)
         << first_line;
+    // The source's page too, for a sysop who reads it from the clone.
+    std::ifstream source(fs::path(VANTO_SOURCE_DIR) / "man" / (std::string(program) + ".1"));
+    ASSERT_TRUE(std::getline(source, first_line));
+    EXPECT_NE(first_line.find("\"vanto " + std::string(kVantoVersion) + "\""), std::string::npos)
+        << "the source's man page names another version than project(): " << first_line;
   }
 }
 

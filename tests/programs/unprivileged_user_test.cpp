@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,13 @@ struct NobodysBbs {
 
   // Runs one of the programs in the door's directory as nobody, from directory.
   ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
-                    const fs::path& directory) const {
+                    const fs::path& directory,
+                    const std::map<std::string, std::string>& more_environment = {}) const {
     ProcessSpec spec;
     spec.program = kSetpriv;
     spec.arguments = AsNobodyArguments(bbs.HomeDir() / program, arguments);
     spec.environment = {{"RA", bbs.RaDir().string()}, {"PATH", "/usr/bin:/bin"}};
+    for (const auto& [name, value] : more_environment) spec.environment[name] = value;
     spec.directory = directory;
     return RunProcess(spec);
   }
@@ -110,6 +113,79 @@ TEST(AsTheBbsUser, TheDoorSaysWhyAFileThatIsThereCountsAsMissing) {
   }
 }
 
+// A file of the BBS user's own without a write bit carries the read-only attribute for
+// that user as for root; one without any permission bit cannot be read either, and the
+// line never says it can.
+TEST(AsTheBbsUser, TheDoorNamesTheReadOnlyAttributeAndAFileItMayNotRead) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  const std::string attribute = "no write permission bit, the read-only attribute that binds every user";
+  const struct {
+    const char* name;
+    fs::perms mode;
+    std::string detail_after_path;
+  } cases[] = {
+      {"mode 444", fs::perms(0444),
+       " is there, but vanto opens it for writing as well, as user " + NobodyName() + ": " +
+           attribute},
+      {"mode 000", fs::perms(0),
+       " is there, but user " + NobodyName() + " may not open it, for reading or writing: " +
+           attribute + ", and no read permission for this user either"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NobodysBbs installed;
+    ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+    fs::permissions(installed.bbs.NodeMenu(), c.mode);
+    const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir());
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, Utf8Message("\xFE Error - " + installed.bbs.MenuDir().string() +
+                                      "\\VANTO-1.MNU does not exist") +
+                              "vanto: " + installed.bbs.NodeMenu().string() + c.detail_after_path +
+                              "\n");
+  }
+}
+
+// A call log to be made in a directory the user may not write: said once, with the user
+// once, and not as a file that is there.
+TEST(AsTheBbsUser, TheDoorSaysWhyItsCallLogCannotBeMade) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  NobodysBbs installed;
+  ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+  const fs::path logs = installed.temp.path() / "logs";
+  fs::create_directory(logs);  // root's, 0755
+  fs::remove(installed.bbs.HomeDir() / "VANTO.CFG");
+  const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir(),
+                                             {{"VANTO_LOG", (logs / "calls.log").string()}});
+  ASSERT_FALSE(result.timed_out);
+  EXPECT_NE(result.err.find("vanto: the call log " + (logs / "calls.log").string() +
+                            " is not written, as user " + NobodyName() +
+                            ": it is not there, and no file can be made in " + logs.string() +
+                            " (Permission denied)\n"),
+            std::string::npos)
+      << result.err;
+}
+
+// The node's own MODEM.RA left to root: the door reads RA's, whose port byte may be
+// another, and says so.
+TEST(AsTheBbsUser, TheDoorNamesANodesModemRaItPassesOver) {
+  if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
+  NobodysBbs installed;
+  const fs::path node_modem = installed.bbs.NodeDir() / "MODEM.RA";
+  WriteBytes(node_modem, EncodeModem(1, 38400));
+  ASSERT_TRUE(GiveToNobody(installed.temp.path()));
+  ASSERT_EQ(lchown(node_modem.c_str(), 0, 0), 0);
+  fs::remove(installed.bbs.HomeDir() / "VANTO.CFG");
+  const ProcessResult result = installed.Run("vanto", {"1"}, installed.bbs.NodeDir());
+  ASSERT_FALSE(result.timed_out);
+  std::string refused = RefusedLine("vanto", node_modem);
+  refused.pop_back();
+  EXPECT_NE(result.err.find(refused + "; the door reads " +
+                            (installed.bbs.RaDir() / "MODEM.RA").string() + " instead\n"),
+            std::string::npos)
+      << result.err;
+}
+
 TEST(AsTheBbsUser, TheIndexerSaysWhyAFileThatIsThereCountsAsMissing) {
   if (const std::string why = WhyNotAsNobody(); !why.empty()) GTEST_SKIP() << why;
   const std::vector<RootsCase> cases = {
@@ -177,7 +253,8 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
                 "a node menu whole there and rewrites it in place\n"
                 "VANTO.CFG: " + b.HomeDir().string() + "/VANTO.CFG: read-only for user " + user +
                 " (Permission denied): the door opens it for writing as well and counts it as "
-                "missing\n");
+                "missing\n"
+                "back menu (record 2 of the node menu): " + m + "MAIN.MNU: ok\n");
   EXPECT_EQ(result.err, "");
 
   // With VANTO.CFG the door's again, the menu directory alone fails nothing: the

@@ -259,7 +259,8 @@ TEST(VantoMenu, CheckReportsEachNodeMenuAndTheMenusOfVantoCfg) {
             ": ok, the hand-back can replace a node menu whole\n"
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "FILEMENU.MNU: ok\n"
-            "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n");
+            "message menu (VANTO.CFG): " + m + "MSGMENU.MNU: missing\n"
+            "back menu (record 2 of the node menu): " + m + "MAIN.MNU: ok\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(run.Run({"--check", "1", "--door=" + run.Door()}).status, 1) << "MSGMENU.MNU";
 
@@ -281,7 +282,11 @@ TEST(VantoMenu, CheckReadsVantoCfgAsTheDoorDoes) {
   EXPECT_EQ(result.err,
             "vanto-menu: VANTO.CFG has 4 lines and the door reads 14: values 5 to 14 are missing, "
             "so the numbers among them are 0 and the texts empty\n");
-  EXPECT_NE(result.out.find("file menu (VANTO.CFG): " + m + ".MNU: missing\n"), std::string::npos)
+  // An empty menu name is named by its line, never taken as a menu called ".MNU".
+  EXPECT_NE(result.out.find("file menu (VANTO.CFG): the file menu's name, line 9 of " +
+                            run.Door() + "/VANTO.CFG, is empty: the door stops, as it finds no "
+                            "menu to hand back to\n"),
+            std::string::npos)
       << result.out;
 
   fs::remove(cfg);
@@ -333,7 +338,8 @@ TEST(VantoMenu, CheckReportsTheMenuDirectoryAsTheDoorMeetsIt) {
             "not set\n"
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): D:\\MENUS\\FILEMENU.MNU: missing\n"
-            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n");
+            "message menu (VANTO.CFG): D:\\MENUS\\MSGMENU.MNU: missing\n"
+            "back menu (record 2 of the node menu): D:\\MENUS\\MAIN.MNU: missing\n");
   EXPECT_EQ(result.err, "");
 }
 
@@ -363,7 +369,8 @@ TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
             "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
             "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
             "door looks in): ok\n"
-            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): ok\n");
+            "MODEM.RA: " + ra + "MODEM.RA (RA's directory): ok, port byte 0: the door runs "
+            "locally, with no caller's line\n");
 
   WriteText(b.HomeDir() / "VANTO.COL", "15\r\n0\r\n");
   WriteText(b.HomeDir() / "VANTO.ANS", "\x1B[2J");
@@ -381,7 +388,8 @@ TEST(VantoMenu, CheckReportsTheDoorsOwnFilesAsTheDoorReadsThem) {
             "door directory: " + door + ": ok, vantoidx can replace VANTO.IDX there\n"
             "EXITINFO.BBS: " + node + "EXITINFO.BBS (the current directory, the only one the "
             "door looks in): ok\n"
-            "MODEM.RA: " + node + "MODEM.RA (the current directory): ok\n");
+            "MODEM.RA: " + node + "MODEM.RA (the current directory): ok, port byte 0: the door "
+            "runs locally, with no caller's line\n");
 
   // There, but not what the door can use.
   WriteText(b.HomeDir() / "VANTO.COL", "15\r\nx\r\n");
@@ -478,6 +486,87 @@ TEST(VantoMenu, CheckFindsVantoCfgBesideTheProgramOrItsSymlink) {
       << result.out;
 }
 
+// What the door would stop on, found ahead of time: a back menu that is not there, a
+// port whose line cannot be, a DOOR32.SYS the door cannot read, and the node's files
+// shorter than their records. Each is named with what the door would say; the check
+// fails.
+TEST(VantoMenu, CheckFindsWhatTheDoorWouldStopOn) {
+  struct Case {
+    const char* name;
+    std::function<void(MenuRun&)> prepare;
+    std::function<std::string(MenuRun&)> line;
+  };
+  const std::vector<Case> cases = {
+      {"no back menu", [](MenuRun& r) { fs::remove(r.bbs.MenuDir() / "MAIN.MNU"); },
+       [](MenuRun& r) { return "back menu (record 2 of the node menu): " + r.Menus() + "MAIN.MNU: missing\n"; }},
+      {"a back menu of the sysop's that is not there",
+       [](MenuRun& r) { WriteBytes(r.bbs.NodeMenu(), NodeMenu("TOP")); },
+       [](MenuRun& r) { return "back menu (record 2 of the node menu): " + r.Menus() + "TOP.MNU: missing\n"; }},
+      {"a port value the door does not know",
+       [](MenuRun& r) {
+         WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(1, 38400));
+         r.environment["VANTO_PORT0"] = "fd:three";
+       },
+       [](MenuRun&) {
+         return std::string("VANTO_PORT0: VANTO_PORT0=fd:three: not a path, stdio, fd:<k>, "
+                            "telnet:<k> or door32:<path>: the door stops with \"Could not init "
+                            "Fossil at 1\"\n");
+       }},
+      {"a DOOR32.SYS whose handle is no number",
+       [](MenuRun& r) {
+         WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(1, 38400));
+         WriteText(r.bbs.NodeDir() / "DOOR32.SYS", "2\r\nabc\r\n");
+         r.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
+       },
+       [](MenuRun&) {
+         return std::string("VANTO_PORT0: VANTO_PORT0=door32:DOOR32.SYS: DOOR32.SYS line 2: "
+                            "\"abc\" is not a handle number: the door stops with \"Could not "
+                            "init Fossil at 1\"\n");
+       }},
+      {"a DOOR32.SYS that is not there",
+       [](MenuRun& r) {
+         WriteBytes(r.bbs.NodeDir() / "MODEM.RA", EncodeModem(1, 38400));
+         r.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
+       },
+       [](MenuRun&) { return std::string("VANTO_PORT0: VANTO_PORT0=door32:DOOR32.SYS: "); }},
+      {"a 3-byte EXITINFO.BBS", [](MenuRun& r) { WriteText(r.bbs.NodeDir() / "EXITINFO.BBS", "abc"); },
+       [](MenuRun& r) {
+         return "EXITINFO.BBS: " + (r.bbs.NodeDir() / "EXITINFO.BBS").string() +
+                " (the current directory, the only one the door looks in): 3 bytes, fewer than "
+                "its record's 2363: the door stops with \"File error 100 on EXITINFO.BBS\"\n";
+       }},
+      {"a 3-byte MODEM.RA", [](MenuRun& r) { WriteText(r.bbs.NodeDir() / "MODEM.RA", "abc"); },
+       [](MenuRun& r) {
+         return "MODEM.RA: " + (r.bbs.NodeDir() / "MODEM.RA").string() +
+                " (the current directory): 3 bytes, fewer than its record's 1159: the door reads "
+                "port byte 97 from what is there\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun run;
+    ASSERT_EQ(run.Run({"1"}).status, 0);
+    c.prepare(run);
+    const ProcessResult result =
+        run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(), run.bbs.NodeDir());
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find(c.line(run)), std::string::npos) << result.out;
+  }
+  // A good DOOR32.SYS passes.
+  MenuRun run;
+  ASSERT_EQ(run.Run({"1"}).status, 0);
+  WriteBytes(run.bbs.NodeDir() / "MODEM.RA", EncodeModem(1, 38400));
+  WriteText(run.bbs.NodeDir() / "DOOR32.SYS", "2\r\n5\r\n");
+  run.environment["VANTO_PORT0"] = "door32:DOOR32.SYS";
+  const ProcessResult result =
+      run.Run({"--check", "1", "--door", run.Door()}, VantoMenuBinary(), run.bbs.NodeDir());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("VANTO_PORT0: VANTO_PORT0=door32:DOOR32.SYS: ok, DOOR32.SYS line 1: "
+                            "2, telnet, line 2: handle 5, which the BBS hands the door\n"),
+            std::string::npos)
+      << result.out;
+}
+
 // For hosts that look menu files up in lower case: the node menu is written so, and a
 // check finds menus that only another spelling would reach.
 TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
@@ -509,7 +598,9 @@ TEST(VantoMenu, LowerCaseNamesForHostsThatLookForThem) {
             "VANTO.CFG: " + run.Door() + "\\VANTO.CFG: ok\n"
             "file menu (VANTO.CFG): " + m + "filemenu.mnu (" + host + "FILEMENU.MNU): there "
             "only as FILEMENU.MNU, which a host that looks for lower-case names does not find\n"
-            "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n");
+            "message menu (VANTO.CFG): " + m + "msgmenu.mnu: ok\n"
+            "back menu (record 2 of the node menu): " + m + "main.mnu (" + host + "MAIN.MNU): "
+            "there only as MAIN.MNU, which a host that looks for lower-case names does not find\n");
 }
 
 // Ctrl-C in the middle of a long run ends it at once, as every program here ends on a

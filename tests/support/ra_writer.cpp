@@ -239,6 +239,8 @@ void RaInstallation::Write() const {
   WriteBytes(NodeMenu(), NodeMenuBytes("MAIN"));
   WriteBytes(MenuDir() / (cfg.file_menu + ".MNU"), NodeMenuBytes("MAIN"));
   WriteBytes(MenuDir() / (cfg.message_menu + ".MNU"), NodeMenuBytes("MAIN"));
+  // The menu every node menu's goto leads back to until the door first runs.
+  WriteBytes(MenuDir() / "MAIN.MNU", NodeMenuBytes("MAIN"));
   WriteBytes(NodeDir() / "EXITINFO.BBS", EncodeExitInfo(caller));
   WriteText(HomeDir() / "VANTO.CFG", CfgText(cfg));
   if (col_text) WriteText(HomeDir() / "VANTO.COL", *col_text);

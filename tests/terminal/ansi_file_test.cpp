@@ -21,10 +21,14 @@ struct Fixture {
   Terminal term{platform, kOutputBoth};
 };
 
-// 1025 bytes holding every byte value, escape and NUL included.
+// 1025 bytes holding every byte value, escape and NUL included, but Ctrl-Z, which ends
+// the text.
 std::string PictureBytes() {
   std::string bytes;
-  for (int i = 0; i < 1025; ++i) bytes.push_back(static_cast<char>((i * 7 + 3) % 256));
+  for (int i = 0; i < 1025; ++i) {
+    const int byte = (i * 7 + 3) % 256;
+    bytes.push_back(static_cast<char>(byte == 0x1A ? 0x1B : byte));
+  }
   return bytes;
 }
 
@@ -103,6 +107,35 @@ TEST(TermShowAnsiFile, BlocksOf1024AndEachModesDestinations) {
       EXPECT_EQ(frame.cursor_row, read.cursor_row);
       EXPECT_EQ(f.term.caller.ansi.attribute, ansi.attribute);
     }
+  }
+}
+
+// The picture ends at its first Ctrl-Z, on both screens: the SAUCE record after it (its
+// title, author, date, font) is not text; nothing more is read, and a picture that ends
+// there is not cut however long its file.
+TEST(TermShowAnsiFile, CtrlZEndsThePicture) {
+  const std::string sauce = "\x1A" "SAUCE00Picture  Artist  Group  19960101 IBM VGA";
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"in the first block", "\x1B[1;31mRed\x1B[0m"},
+      {"at the start", ""},
+      {"in the second block", std::string(1030, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const std::string path = f.dir.Write("VANTO.ANS", c.text + sauce + std::string(2000, '!'));
+    TermShowAnsiFile(f.term, path, 2048);
+    EXPECT_EQ(f.platform.con_bytes, c.text);
+    ScreenModel read;
+    AnsiInterpreter ansi;
+    AnsiFeed(ansi, read, c.text);
+    EXPECT_TRUE(f.term.caller.next.screen.cells == read.cells);
+    EXPECT_EQ(f.platform.reads.size(), c.text.size() / 1024 + 1);
+    EXPECT_EQ(f.platform.closes, 1);
+    EXPECT_TRUE(f.platform.standard_error.empty());
   }
 }
 

@@ -97,19 +97,28 @@ TEST(PresentFrame, AWaitingKeyHoldsTheFrameBack) {
   EXPECT_FALSE(line.platform.fossil.sent.empty());
 }
 
-// The end of the call: the diff whatever the line still carries, SGR 0 after it, all
-// handed out across waits for room; a lost carrier drops the rest at once.
-TEST(PresentLastFrame, EverythingQueuedGoesOutThenTheTerminalsDefaults) {
-  Line line;
-  FakeFossil& fossil = line.platform.fossil;
-  fossil.block_limit = 5;
-  fossil.transmit_empty = false;
-  line.Draw(10, "Games");
-  const std::string bytes = line.DiffNow() + "\x1B[0m";
-  PresentLastFrame(line.term);
-  EXPECT_EQ(fossil.sent, bytes);
-  EXPECT_TRUE(line.term.caller.queue.empty());
-  EXPECT_FALSE(line.term.caller.sent.pen.known);
+// The end of the call: what the line still carries, then the terminal's own colours,
+// a clear in them and the cursor home (and shown unless the frame hides it); the
+// frame's cells are not drawn. All handed out across waits for room; a lost carrier
+// drops the rest at once.
+TEST(PresentLastFrame, WhatIsQueuedThenTheTerminalsOwnColoursCleared) {
+  for (bool hidden : {false, true}) {
+    SCOPED_TRACE(hidden);
+    Line line;
+    FakeFossil& fossil = line.platform.fossil;
+    fossil.block_limit = 5;
+    line.Draw(10, "Games");
+    const std::string first = line.DiffNow();
+    PresentFrame(line.term, false);
+    ASSERT_EQ(fossil.sent, first.substr(0, 5));
+    fossil.transmit_empty = false;
+    line.Draw(10, "Gates");
+    line.term.caller.next.cursor_hidden = hidden;
+    PresentLastFrame(line.term);
+    EXPECT_EQ(fossil.sent, first + "\x1B[0m\x1B[2J\x1B[H" + (hidden ? "" : "\x1B[?25h"));
+    EXPECT_TRUE(line.term.caller.queue.empty());
+    EXPECT_FALSE(line.term.caller.sent.pen.known);
+  }
 
   Line gone;
   gone.platform.fossil.block_limit = 5;

@@ -1,4 +1,4 @@
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
 
 #include <string>
 #include <string_view>
@@ -67,6 +67,9 @@ TEST(CharsetFilter, ControlSequencesGoOutAsTodaysTerminalsReadThem) {
       {"longer ones go as they stand", "\x1B[" + PaddedTwo(33) + "m\x18",
        "\x1B[" + PaddedTwo(33) + "m\u2191"},
       {"and so does a long clear", "\x1B[" + PaddedTwo(40) + "J", "\x1B[" + PaddedTwo(40) + "J"},
+      {"a glyph string shows the bytes that act, ESC included, and goes no further",
+       std::string("\x1B_\x07\x08\t\n\r\0\x1B\\a\x1B_\x1B\x1B\\\x1B_\x1B[K\x1B\\\x1B[K", 26),
+       "\u2022\u25D8\u25CB\u25D9\u266A a\u2190\u2190[K\x1B[K"},
   };
   for (const OutCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,7 +80,7 @@ TEST(CharsetFilter, ControlSequencesGoOutAsTodaysTerminalsReadThem) {
 // The driver hands the stream out in pieces of any length.
 TEST(CharsetFilter, PiecesEncodeAsTheWhole) {
   const std::string stream = "\x1B[2J\x1B[0;2;37;40m\x10 move \x1B[5;1;33;44m\xFE\x1B[" +
-                             PaddedTwo(33) + "m\x1B(B\x1B[38;5;2m\x19";
+                             PaddedTwo(33) + "m\x1B(B\x1B[38;5;2m\x19\x1B_\x1B\x0D\x1B\\\x1B\x1B[K";
   const std::string whole = EncodeWhole(stream);
   Utf8OutputEncoder bytewise;
   std::string out;

@@ -1,6 +1,7 @@
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace vanto {
@@ -89,10 +90,21 @@ void FinishControlSequence(std::string_view held, char final_byte, std::string& 
 
 }  // namespace
 
+bool AsksForUtf8(const std::optional<std::string>& value) {
+  if (!value) return false;
+  std::string lower;
+  for (char c : *value) {
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return lower == "utf8" || lower == "utf-8";
+}
+
 void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
   for (char c : cp437) {
     const auto byte = static_cast<uint8_t>(c);
-    if (state != State::Ground && !InsideSequenceRange(byte)) {
+    const bool in_glyph_string = state == State::GlyphString || state == State::GlyphStringEscape;
+    if (!in_glyph_string && state != State::Ground && !InsideSequenceRange(byte)) {
+      if (state == State::Escape) out.push_back('\x1B');
       out += held;
       held.clear();
       state = State::Ground;
@@ -100,13 +112,17 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
     switch (state) {
       case State::Ground:
         if (byte == 0x1B) {
-          out.push_back(c);
           state = State::Escape;
         } else {
           EncodeText(byte, out);
         }
         break;
       case State::Escape:
+        if (c == '_') {
+          state = State::GlyphString;
+          break;
+        }
+        out.push_back('\x1B');
         out.push_back(c);
         if (c == '[') {
           state = State::ControlSequence;
@@ -137,6 +153,21 @@ void Utf8OutputEncoder::Encode(std::string_view cp437, std::string& out) {
       case State::PassingSequence:
         out.push_back(c);
         if (byte >= 0x40) state = State::Ground;
+        break;
+      case State::GlyphStringEscape:
+        if (c == '\\') {
+          state = State::Ground;
+          break;
+        }
+        AppendUtf8(out, Cp437ToUnicode(0x1B));  // an ESC shown, not the string's end
+        [[fallthrough]];
+      case State::GlyphString:
+        if (byte == 0x1B) {
+          state = State::GlyphStringEscape;
+        } else {
+          AppendUtf8(out, Cp437ToUnicode(byte));
+          state = State::GlyphString;
+        }
         break;
     }
   }
