@@ -206,8 +206,7 @@ struct DoorContext {
   uint16_t LineSpeed = 9600;
   bool DescriptionsEnabled = false;
   DosHandle ConsoleDevice = -1;  // CON, open for the whole run
-  bool StatsIndexOpen = false;
-  DosHandle StatsIndex = -1;
+  DosHandle StatsIndex = -1;  // VANTO.IDX while the statistics line shows it, else -1
   DoorSettings settings;
   ColourTable colours;
   CallerState caller;
@@ -224,5 +223,8 @@ struct DoorContext {
   std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
   CallRecord call;
 };
+
+// Whether the statistics line has VANTO.IDX to read.
+inline bool StatsIndexOpen(const DoorContext& door) { return door.StatsIndex >= 0; }
 
 }  // namespace vanto

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
+#include "door/catalogue.h"
 #include "door/find_search.h"
 #include "door/selection_actions.h"
 #include "door/text_fields.h"
-#include "terminal/terminal.h"
 #include "terminal/terminal_output.h"
 
 namespace vanto {
@@ -26,11 +26,9 @@ struct FocusedList {
     return static_cast<int>(std::min<size_t>(door.selection.GroupCount, c.GroupList.size()));
   }
   std::string_view NameAt(int i) const {
-    const Catalogue& c = door.catalogue;
-    if (!areas) return c.GroupList[static_cast<size_t>(i - 1)].Name;
-    const uint16_t index = c.VisibleList[static_cast<size_t>(i - 1)];
-    if (index < 1 || index > c.AreaList.size()) return {};
-    return c.AreaList[index - 1u].Name;
+    if (!areas) return GroupEntryAt(door, i)->Name;
+    const AreaEntry* area = VisibleAreaEntryAt(door, i);
+    return area ? std::string_view(area->Name) : std::string_view();
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "door/catalogue.h"
 #include "door/descriptions.h"
 #include "door/stats_line.h"
 #include "door/text_fields.h"
@@ -9,25 +10,6 @@
 
 namespace vanto {
 namespace {
-
-// Entry i (1-based) of each list, or null past either end: a top or a count that
-// does not match the list never reads outside it.
-const GroupEntry* GroupAt(const DoorContext& door, int i) {
-  const auto& groups = door.catalogue.GroupList;
-  if (i < 1 || i > door.selection.GroupCount || static_cast<size_t>(i) > groups.size())
-    return nullptr;
-  return &groups[static_cast<size_t>(i - 1)];
-}
-
-const AreaEntry* VisibleAreaAt(const DoorContext& door, int i) {
-  const auto& visible = door.catalogue.VisibleList;
-  const auto& areas = door.catalogue.AreaList;
-  if (i < 1 || i > door.selection.VisibleCount || static_cast<size_t>(i) > visible.size())
-    return nullptr;
-  uint16_t index = visible[static_cast<size_t>(i - 1)];
-  if (index < 1 || index > areas.size()) return nullptr;
-  return &areas[index - 1u];
-}
 
 // Row k of a pane sits k rows below its Y setting; rows are bytes, as the layout
 // values are.
@@ -69,7 +51,7 @@ void DrawGroupPane(DoorContext& door) {
                 {c.GroupSelectedFg, c.GroupSelectedBg, c.GroupNormalFg, c.GroupNormalBg,
                  c.GroupInactiveFg, c.GroupInactiveBg},
                 [&door](int i) {
-                  const GroupEntry* group = GroupAt(door, i);
+                  const GroupEntry* group = GroupEntryAt(door, i);
                   return group ? group->Name.View() : std::string_view();
                 });
   if (door.StatsShown) EraseStatsLine(door);
@@ -86,10 +68,10 @@ void DrawAreaPane(DoorContext& door) {
                 {c.AreaSelectedFg, c.AreaSelectedBg, c.AreaNormalFg, c.AreaNormalBg,
                  c.AreaInactiveFg, c.AreaInactiveBg},
                 [&door](int i) {
-                  const AreaEntry* area = VisibleAreaAt(door, i);
+                  const AreaEntry* area = VisibleAreaEntryAt(door, i);
                   return area ? area->Name.View() : std::string_view();
                 });
-  if (door.StatsIndexOpen && focused) DrawStatsLine(door);
+  if (StatsIndexOpen(door) && focused) DrawStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowAreaDescription(door);
   // The marker takes the place of the first, blank line; a pane without lines has no
   // place for it.

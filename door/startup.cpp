@@ -92,15 +92,14 @@ void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<st
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
 void OpenStatsIndex(DoorContext& door) {
   const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
-  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
-                        DoorFileUsable(door, path, "no statistics line");
-  if (!door.StatsIndexOpen) return;
+  if (door.Kind != CatalogueKind::FileAreas || !DoorFileUsable(door, path, "no statistics line")) {
+    return;
+  }
   door.StatsIndex = OpenOrDie(door.platform, kDoorFileErrors, path, OpenMode::ReadOnly);
   uint32_t size = SizeOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
   if (size / kAreaStatsSize != door.catalogue.FilesRecordCount) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
     door.StatsIndex = -1;
-    door.StatsIndexOpen = false;
     auto records = [](uint32_t count) {
       return std::to_string(count) + (count == 1 ? " record" : " records");
     };
@@ -271,10 +270,10 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
 void ShutDown(DoorContext& door) {
   ReleaseCatalogue(door);
-  if (door.StatsIndexOpen) {
+  if (StatsIndexOpen(door)) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex,
                door.paths.HomeDirectory + "VANTO.IDX");
-    door.StatsIndexOpen = false;
+    door.StatsIndex = -1;
   }
   // The last screen reaches the driver before its release drains the line.
   ExitScreen(door);

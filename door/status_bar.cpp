@@ -212,8 +212,7 @@ std::string FlagText(uint8_t flags) {
 
 void HandleSysopKey(DoorContext& door, uint8_t scan_code) {
   // Without a remote side every key is the sysop's own.
-  door.sysop.LocalKeySeen =
-      door.sysop.LocalKeySeen || door.term.OutputMode == kOutputLocalOnly;
+  door.sysop.LocalKeySeen = door.sysop.LocalKeySeen || !CallerInUse(door.term);
   if (!door.sysop.LocalKeySeen) return;
   void (*draw)(DoorContext&) = nullptr;
   switch (scan_code) {

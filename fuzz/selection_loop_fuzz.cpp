@@ -101,7 +101,7 @@ void BuildDoor(DoorContext& door, fuzz::MemoryFilePlatform& platform, fuzz::Fuzz
       const auto record = EncodeAreaStats({n * 7 - 100, static_cast<int32_t>(n * 0x01010101u)});
       index.insert(index.end(), record.begin(), record.end());
     }
-    door.StatsIndexOpen = platform.DosOpen(kIndex, OpenMode::ReadOnly, door.StatsIndex) == dos::kOk;
+    if (platform.DosOpen(kIndex, OpenMode::ReadOnly, door.StatsIndex) != dos::kOk) door.StatsIndex = -1;
   }
   const std::span<const uint8_t> menu = input.Take(input.Byte() * 4u);
   platform.files[kMenu].assign(menu.begin(), menu.end());

@@ -20,10 +20,6 @@ constexpr uint32_t kRoomWaitMs = 20;
 constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H";
 constexpr std::string_view kShowCursor = "\x1B[?25h";
 
-bool CallerInUse(const Terminal& term) {
-  return term.OutputMode == kOutputBoth || term.OutputMode == kOutputRemoteOnly;
-}
-
 // Hands the driver what it takes of the queue; request 19h answers with the count.
 void HandOut(Terminal& term) {
   std::string& queue = term.caller.queue;

@@ -22,7 +22,7 @@ void RestoreCursor(Terminal& term) {
 void WaitMs(Terminal& term, uint16_t milliseconds) {
   PresentFrame(term, false);
   term.platform.BiosWait(static_cast<uint32_t>(milliseconds) * 1000u);
-  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
+  if (CallerInUse(term) && !FossilCarrier(term)) CarrierLossStop(term);
 }
 
 void SetCharWidth(Terminal& term, uint8_t dots) { term.platform.VgaSetCharWidth(dots); }

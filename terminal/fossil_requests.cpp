@@ -55,7 +55,7 @@ bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
 
 void FossilDeinit(Terminal& term) {
   // What the driver has not taken yet goes first; 05h then drains the rest.
-  if (term.OutputMode != kOutputLocalOnly) HandOutQueued(term);
+  if (CallerInUse(term)) HandOutQueued(term);
   FossilRegisters registers = Request(term, fossil::kDeinit);
   term.platform.FossilInterrupt(registers);
 }

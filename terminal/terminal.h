@@ -40,4 +40,9 @@ struct Terminal {
   CallerScreen caller = {};
 };
 
+// Whether a caller is on the line: in Both and RemoteOnly mode.
+inline bool CallerInUse(const Terminal& term) {
+  return term.OutputMode == kOutputBoth || term.OutputMode == kOutputRemoteOnly;
+}
+
 }  // namespace vanto

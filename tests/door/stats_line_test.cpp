@@ -97,7 +97,6 @@ class StatsLineTest : public ::testing::Test {
     }
     WriteBytes(s.temp.path() / "VANTO.IDX", index);
     s.door.StatsIndex = OpenOrDie(platform, kDoorFileErrors, IndexPath(), OpenMode::ReadOnly);
-    s.door.StatsIndexOpen = true;
   }
   std::string IndexPath() const { return s.door.paths.HomeDirectory + "VANTO.IDX"; }
 };
@@ -157,7 +156,7 @@ TEST_F(StatsLineTest, ErasedInTheLocalColoursAfterAStatusScreen) {
 }
 
 TEST_F(StatsLineTest, NotShownWithoutTheIndex) {
-  s.door.StatsIndexOpen = false;
+  s.door.StatsIndex = -1;  // as without VANTO.IDX
   s.door.selection.Focus = ListFocus::AreaPane;
   DrawAreaPane(s.door);
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x07, "", 24}}), "");
