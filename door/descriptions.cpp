@@ -71,8 +71,8 @@ void ShowDescription(DoorContext& door, const std::string& path) {
     }
     door.PanelBlank = true;
   }
-  TermSetForeground(term, door.colours.DescriptionFg);
-  TermSetBackground(term, door.colours.DescriptionBg);
+  TermSetForeground(term, door.colours.description.fg);
+  TermSetBackground(term, door.colours.description.bg);
   if (path.empty()) return;
 
   // Only as much of the file is read as the panel needs; any failure on a file that

@@ -15,12 +15,6 @@ namespace {
 // values are.
 uint8_t PaneRow(uint8_t pane_y, int k) { return static_cast<uint8_t>(pane_y + k); }
 
-// The colour pairs of one pane: the highlight and the other lines while it holds the
-// focus, every line while the other pane holds it.
-struct PaneColours {
-  uint8_t selected_fg, selected_bg, normal_fg, normal_bg, inactive_fg, inactive_bg;
-};
-
 // Writes every line of a pane at its full width, each after its own cursor move and
 // colour change; name_at(i) gives entry i's name, or nothing past the list.
 template <typename NameAt>
@@ -30,11 +24,11 @@ void DrawPaneLines(Terminal& term, uint8_t x, uint8_t y, uint8_t rows, int top, 
     int i = top + k - 1;
     TermGotoXY(term, x, PaneRow(y, k));
     if (!focused)
-      TermSetColours(term, c.inactive_fg, c.inactive_bg);
+      TermSetColours(term, c.inactive.fg, c.inactive.bg);
     else if (i == selected)
-      TermSetColours(term, c.selected_fg, c.selected_bg);
+      TermSetColours(term, c.selected.fg, c.selected.bg);
     else
-      TermSetColours(term, c.normal_fg, c.normal_bg);
+      TermSetColours(term, c.normal.fg, c.normal.bg);
     WriteField(term, name_at(i), kPaneWidth);
   }
 }
@@ -47,9 +41,7 @@ void DrawGroupPane(DoorContext& door) {
   const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::GroupPane;
   DrawPaneLines(door.term, settings.GroupPaneX, settings.GroupPaneY, settings.GroupPaneRows,
-                state.GroupTop, state.SelectedGroup, focused,
-                {c.GroupSelectedFg, c.GroupSelectedBg, c.GroupNormalFg, c.GroupNormalBg,
-                 c.GroupInactiveFg, c.GroupInactiveBg},
+                state.GroupTop, state.SelectedGroup, focused, c.groups,
                 [&door](int i) {
                   const GroupEntry* group = GroupEntryAt(door, i);
                   return group ? group->Name.View() : std::string_view();
@@ -64,9 +56,7 @@ void DrawAreaPane(DoorContext& door) {
   const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::AreaPane;
   DrawPaneLines(door.term, settings.AreaPaneX, settings.AreaPaneY, settings.AreaPaneRows,
-                state.AreaTop, state.SelectedArea, focused,
-                {c.AreaSelectedFg, c.AreaSelectedBg, c.AreaNormalFg, c.AreaNormalBg,
-                 c.AreaInactiveFg, c.AreaInactiveBg},
+                state.AreaTop, state.SelectedArea, focused, c.areas,
                 [&door](int i) {
                   const AreaEntry* area = VisibleAreaEntryAt(door, i);
                   return area ? area->Name.View() : std::string_view();

@@ -48,8 +48,6 @@ void DeliverColours(Terminal& term, uint8_t attribute) {
 
 }  // namespace
 
-std::string IntToText(int16_t value) { return std::to_string(value); }
-
 void TermWrite(Terminal& term, std::string_view text) {
   if (text.empty()) return;
   DeliverTo(

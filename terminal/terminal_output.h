@@ -10,8 +10,6 @@
 
 namespace vanto {
 
-std::string IntToText(int16_t value);
-
 void TermWrite(Terminal& term, std::string_view text);
 void TermGotoXY(Terminal& term, uint8_t x, uint8_t y);
 void TermSetColours(Terminal& term, uint8_t fg, uint8_t bg);

@@ -114,7 +114,7 @@ TEST_F(StatsLineTest, DrawnFromTheAreasRecord) {
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x08, "Third: 33 files in Files", 24}}), "");
 
   s.door.settings.StatsWidth = 10;
-  s.door.colours.StatsBg = 1;
+  s.door.colours.stats.bg = 1;
   DrawStatsLine(s.door);
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x18, "Third: 33 ", 10},
                                           {53, 20, 0x08, "files in Files", 14}}),
