@@ -16,6 +16,38 @@
 namespace vanto {
 namespace {
 
+// The caller's lines the door takes on this host, in the door's own words.
+struct UnsetPort {
+  const char* device;
+  int first;
+  const char* means;
+};
+#ifdef _WIN32
+constexpr const char* kPortForms = "not COM<n>, \\\\.\\COM<n>, fd:<handle>, telnet:<handle> or door32:<path>";
+constexpr UnsetPort kUnsetPort{"COM", 1, "not set, so the door opens this COM port (not opened here)"};
+constexpr bool kStdioLine = false;
+constexpr size_t kHandleDigits = 20;
+constexpr const char* kHandedLine = "a socket handle the BBS hands the door; not open here to check";
+constexpr const char* kSerialLine = "a COM port, which the door opens (not opened here)";
+// "COM3" or "\\.\COM3", as the door opens them.
+bool IsSerialName(std::string_view text) {
+  if (text.starts_with("\\\\.\\")) text.remove_prefix(4);
+  if (text.size() < 4 || (text[0] | 0x20) != 'c' || (text[1] | 0x20) != 'o' || (text[2] | 0x20) != 'm') return false;
+  text.remove_prefix(3);
+  if (text.size() > 3 || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const int number = std::stoi(std::string(text));
+  return number >= 1 && number <= 255;
+}
+#else
+constexpr const char* kPortForms = "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>";
+constexpr UnsetPort kUnsetPort{"/dev/ttyS", 0, "not set, so the door opens this serial device (not opened here)"};
+constexpr bool kStdioLine = true;
+constexpr size_t kHandleDigits = 9;
+constexpr const char* kHandedLine = "a descriptor the BBS hands the door; not open here to check";
+constexpr const char* kSerialLine = "a serial device or pty, which the door opens (not opened here)";
+bool IsSerialName(std::string_view text) { return !text.empty(); }
+#endif
+
 constexpr std::string_view kDoor = "the door";
 
 std::string ShortRecord(size_t size, size_t record) {
@@ -205,33 +237,24 @@ struct DirectoryCheck {
     const std::string variable = "VANTO_PORT" + std::to_string(port);
     const std::optional<std::string> value = platform.DosGetEnvironment(variable);
     const std::string label = variable;
-    if (!value) {
-      return Line(label, "/dev/ttyS" + std::to_string(port),
-                  "not set, so the door opens this serial device (not opened here)");
-    }
+    const std::string stops =
+        ": the door stops with \"Could not init Fossil at " + std::to_string(port + 1) + "\"";
+    if (!value) return Line(label, kUnsetPort.device + std::to_string(port + kUnsetPort.first), kUnsetPort.means);
     const std::string named = variable + "=" + *value;
     const std::string_view text = *value;
     auto digits = [](std::string_view number) {
-      return !number.empty() && number.size() <= 9 &&
+      return !number.empty() && number.size() <= kHandleDigits &&
              number.find_first_not_of("0123456789") == std::string_view::npos;
     };
-    if (text == "stdio") return Line(label, named, "ok, the caller on standard input and output");
+    if (kStdioLine && text == "stdio") return Line(label, named, "ok, the caller on standard input and output");
     for (std::string_view prefix : {std::string_view("fd:"), std::string_view("telnet:")}) {
       if (!text.starts_with(prefix)) continue;
-      if (!digits(text.substr(prefix.size()))) {
-        return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>: "
-                                    "the door stops with \"Could not init Fossil at " +
-                                        std::to_string(port + 1) + "\"");
-      }
-      return Line(label, named, "a descriptor the BBS hands the door; not open here to check");
+      if (!digits(text.substr(prefix.size()))) return Failed(label, named, std::string(kPortForms) + stops);
+      return Line(label, named, kHandedLine);
     }
     if (text.starts_with("door32:")) return Door32(label, named, port, std::string(text.substr(7)));
-    if (text.empty()) {
-      return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>: the "
-                                  "door stops with \"Could not init Fossil at " +
-                                      std::to_string(port + 1) + "\"");
-    }
-    Line(label, named, "a serial device or pty, which the door opens (not opened here)");
+    if (!IsSerialName(text)) return Failed(label, named, std::string(kPortForms) + stops);
+    Line(label, named, kSerialLine);
   }
 
   // A DOOR32.SYS read as the door reads it, from the current directory.
@@ -239,9 +262,7 @@ struct DirectoryCheck {
               const std::string& file) {
     const std::string stops =
         ": the door stops with \"Could not init Fossil at " + std::to_string(port + 1) + "\"";
-    if (file.empty()) {
-      return Failed(label, named, "not a path, stdio, fd:<k>, telnet:<k> or door32:<path>" + stops);
-    }
+    if (file.empty()) return Failed(label, named, std::string(kPortForms) + stops);
     std::vector<uint8_t> bytes;
     const int error = TryReadFilePrefix(platform, file, kDoor32ReadLimit, bytes);
     if (error != dos::kOk) {
