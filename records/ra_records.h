@@ -110,14 +110,6 @@ struct AreaRecord {
 AreaRecord DecodeFileAreaRecord(std::span<const uint8_t> bytes);
 AreaRecord DecodeMessageAreaRecord(std::span<const uint8_t> bytes);
 
-// A menu file's record: the door changes the type byte and the command data of the
-// second record and carries every other byte through.
-inline constexpr size_t kMenuRecordSize = 464;
-inline constexpr size_t kMenuTypeOffset = 0;
-inline constexpr size_t kMenuDataOffset = 276;
-inline constexpr size_t kMenuDataCapacity = 135;
-using MenuRecord = std::array<uint8_t, kMenuRecordSize>;
-
 // HDR\FDB<n>.HDR: 194-byte records of which two fields are read.
 inline constexpr size_t kFileHeaderRecordSize = 194;
 inline constexpr CountedField kFileHeaderName{0, 12};

@@ -110,7 +110,7 @@ std::string CheckText(Platform& platform, const MenuCheck& check, bool node_menu
       return "cannot be read: " + DosErrorText(check.error) + Why(platform, check);
     case MenuState::TooShort:
       return std::to_string(check.size) + " bytes: fewer than the two records (" +
-             std::to_string(2 * kMenuRecordSize) + " bytes) the door needs";
+             std::to_string(kNodeMenuBytes) + " bytes) the door needs";
     case MenuState::NotSelfRunning:
       return "record 2 does not run by itself (its hot key is not the one byte 01h, "
              "Ctrl-A); " + SecondRecordText(check.second);
