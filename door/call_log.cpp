@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "door/startup.h"
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 
 namespace vanto {
@@ -125,8 +126,7 @@ void LogCall(DoorContext& door, const std::vector<std::string>& arguments, int s
   const bool own_words = why.cause == DosErrorCause::DriveNotMapped ||
                          why.cause == DosErrorCause::DirectoryRefused;
   const std::string reason = own_words ? WhyDosCallFailed(platform, kDoorFileErrors.program, why)
-                             : why.reason.empty() ? DosErrorText(error)
-                                                  : why.reason;
+                                       : ReasonOrDosError(error, why);
   const std::string where =
       why.host_path.empty() || why.cause == DosErrorCause::DirectoryRefused ? *path : why.host_path;
   platform.DosWriteStandardError("vanto: the call log " + where + " is not written" +

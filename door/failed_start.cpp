@@ -7,6 +7,7 @@
 #include "door/hand_back.h"
 #include "door/node_menu_rewrite.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "records/menu_records.h"
 #include "records/ra_records.h"

@@ -4,6 +4,7 @@
 
 #include "door/node_menu_rewrite.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 
 namespace vanto {
@@ -87,7 +88,7 @@ void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
     if (!rewrite.in_place_tried) {
       // The menu itself refuses (made read-only during the call, a file system that
       // turned read-only): the choice is lost, and the sysop is told why.
-      const std::string reason = why.reason.empty() ? DosErrorText(error) : why.reason;
+      const std::string reason = ReasonOrDosError(error, why);
       FatalFileError(door.platform, kDoorFileErrors, error, path,
                      program + ": the hand-back cannot replace " + host_path + " as user " +
                          door.platform.HostUserName() + " (" + reason +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "records/menu_records.h"
 

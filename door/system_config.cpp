@@ -1,5 +1,6 @@
 #include "door/system_config.h"
 
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 
 namespace vanto {

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "indexer/file_base_walk.h"
 #include "indexer/progress_line.h"

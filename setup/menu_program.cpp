@@ -9,6 +9,7 @@
 #include "door/startup.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "setup/door_directory_check.h"

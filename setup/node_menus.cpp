@@ -6,6 +6,7 @@
 #include "door/node_menu_rewrite.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "records/ra_records.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "files/diagnostics.h"
 #include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
