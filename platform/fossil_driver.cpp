@@ -242,10 +242,6 @@ bool FossilDriver::CarrierPresent() const {
   return channel_ && channel_->carrier && !hang_up_.load();
 }
 
-bool FossilDriver::ReceiveRoom() const {
-  return channel_ && channel_->receive.size() < kReceiveBufferSize;
-}
-
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
 
 const FossilChannel* FossilDriver::WatchedChannel() const {
@@ -339,7 +335,7 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
     // Input is taken meanwhile where there is room for it; a full receive buffer is not
     // watched, or every wait would end at once.
     const ChannelEvents events = channel_->link->Wait(
-        ReceiveRoom(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+        WantsInput(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
     if (events.hung_up) LoseCarrier();
     if (events.readable) Service();
   }
@@ -383,7 +379,7 @@ void FossilDriver::Transmit(uint8_t byte) {
       LoseCarrier();
       return;
     }
-    const ChannelEvents events = channel_->link->Wait(ReceiveRoom(), true, kWaitSliceMs);
+    const ChannelEvents events = channel_->link->Wait(WantsInput(), true, kWaitSliceMs);
     if (events.hung_up) {
       LoseCarrier();
       return;

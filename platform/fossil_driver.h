@@ -102,8 +102,6 @@ class FossilDriver {
   void LoseCarrier();
   size_t Flush();
   uint16_t Status();
-  // True while the receive buffer can take more of the caller's bytes.
-  bool ReceiveRoom() const;
   // Reads how much the channel still holds unsent, and from its fall the line's pace.
   void SampleUnsent();
   void Transmit(uint8_t byte);
