@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/stall_bench.h"
 #include "e2e/example_door.h"
 
 namespace vanto::bench {
@@ -164,6 +165,11 @@ std::vector<TableRow> RunSlowLineBenchmarks(const BenchOptions& options, const P
     for (TableRow& row : KeyBytesRows(install)) rows.push_back(std::move(row));
   } catch (const std::exception& error) {
     rows.push_back(BrokenRow("bytes to the caller for a key", error.what()));
+  }
+  try {
+    rows.push_back(StallRow(install, options.quick));
+  } catch (const std::exception& error) {
+    rows.push_back(BrokenRow("a caller who stops reading and reads again", error.what()));
   }
   try {
     rows.push_back(IntroHangUpRow(install, options.quick ? 1 : 5));

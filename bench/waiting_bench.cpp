@@ -252,8 +252,10 @@ TableRow ManyWaitingDoorsRow(const BenchOptions& options, const DoorInstall& ins
   std::this_thread::sleep_for(milliseconds(300));
   const Window window = Measure({&doors, &blocked}, sizes.window);
   TableRow row = ProcessorRow(count, window.seconds, window.usage[0], window.usage[1]);
-  row.budget = "under 0.1 %";
-  row.pass = window.usage[0].core_percent < 0.1;
+  // Started together, their lines slow to carry the first screens: once the lines have
+  // carried them, nothing wakes a door.
+  row.budget = "under 0.1 %, no wake-up";
+  row.pass = window.usage[0].core_percent < 0.1 && window.usage[0].wakes == 0;
   return row;
 }
 

@@ -21,16 +21,6 @@ constexpr int kWaitSliceMs = 100;
 // A serial line's DCD is read at least this often while the door waits, in case its
 // driver does not hang the line up when DCD drops.
 constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
-// While the line holds unsent bytes a wait ends when they should be out, at least this
-// soon and at most this late (the pace is measured, a guess until then).
-constexpr std::chrono::milliseconds kDrainCheckShortest{5};
-constexpr std::chrono::milliseconds kDrainCheckLongest{500};
-constexpr std::chrono::milliseconds kDrainCheckUnmeasured{50};
-// A line that carries nothing is looked at less and less often, down to this.
-constexpr std::chrono::milliseconds kDrainCheckStalledLongest{5000};
-constexpr int kMostStalledSamples = 8;
-// The pace is taken from samples at least this far apart.
-constexpr std::chrono::milliseconds kPaceSampleSpan{20};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
 
@@ -252,7 +242,9 @@ const FossilChannel* FossilDriver::WatchedChannel() const {
 // A full receive buffer is emptied by the door before it waits again.
 bool FossilDriver::WantsInput() const { return channel_ && channel_->receive.size() < kReceiveBufferSize; }
 
-bool FossilDriver::WantsOutput() const { return channel_ && !channel_->WireEmpty(); }
+bool FossilDriver::WantsOutput() const {
+  return channel_ && (!channel_->WireEmpty() || (channel_->transmit.empty() && WatchesRoom(pace_)));
+}
 
 void FossilDriver::AfterWait(bool line_active) {
   line_quiet_ = !line_active;
@@ -270,47 +262,23 @@ bool FossilDriver::CheckDeadline(std::chrono::milliseconds& remaining) const {
     has = true;
   }
   // Bytes the driver still holds wake the wait by the channel's room; bytes the
-  // channel holds only by this estimate.
-  if (channel_unsent_ > 0 && channel_->WireEmpty()) {
-    std::chrono::milliseconds drain = kDrainCheckUnmeasured;
-    if (stalled_samples_ > 0) {
-      drain = std::min(kDrainCheckUnmeasured * (1 << stalled_samples_), kDrainCheckStalledLongest);
-    } else {
-      if (carry_rate_ > 0) {
-        drain = std::chrono::milliseconds(
-            static_cast<long long>(static_cast<double>(channel_unsent_) * 1000.0 / carry_rate_) + 1);
-      }
-      drain = std::clamp(drain, kDrainCheckShortest, kDrainCheckLongest);
+  // channel holds by the line's pace.
+  if (channel_->WireEmpty()) {
+    if (const std::optional<std::chrono::milliseconds> drain = NextDrainCheck(pace_, Clock::now())) {
+      if (!has || *drain < remaining) remaining = *drain;
+      has = true;
     }
-    if (!has || drain < remaining) remaining = drain;
-    has = true;
   }
   return has;
 }
 
 void FossilDriver::SampleUnsent() {
-  const size_t unsent = channel_->link->UnsentBytes();
-  const Clock::time_point now = Clock::now();
-  const uint64_t carried = handed_total_ - std::min<uint64_t>(handed_total_, unsent);
-  if (channel_unsent_ == 0 || sampled_at_ == Clock::time_point{}) {
-    carried_at_sample_ = carried;
-    sampled_at_ = now;
-    stalled_samples_ = 0;
-  } else if (now - sampled_at_ >= kPaceSampleSpan) {
-    const double seconds = std::chrono::duration<double>(now - sampled_at_).count();
-    const double rate = static_cast<double>(carried - std::min(carried, carried_at_sample_)) / seconds;
-    // A line that carried nothing in the span keeps the pace it had, but is looked at
-    // later each time.
-    if (rate > 0) {
-      carry_rate_ = carry_rate_ > 0 ? (carry_rate_ + rate) / 2 : rate;
-      stalled_samples_ = 0;
-    } else {
-      stalled_samples_ = std::min(stalled_samples_ + 1, kMostStalledSamples);
-    }
-    carried_at_sample_ = carried;
-    sampled_at_ = now;
-  }
-  channel_unsent_ = unsent;
+  FossilChannel& link = *channel_->link;
+  const size_t unsent = link.UnsentBytes();
+  // A stalled line's room is watched only while its channel is full: then the channel
+  // signals the line moving again, where a channel with room would end every wait.
+  const bool room = unsent == 0 || pace_.stalled_samples == 0 || link.Wait(false, true, 0).writable;
+  SamplePace(pace_, handed_total_, unsent, room, Clock::now());
 }
 
 void FossilDriver::SetWaitHook(std::function<void()> hook) { wait_hook_ = std::move(hook); }
@@ -350,9 +318,9 @@ uint16_t FossilDriver::Status() {
   // Empty only once the line has carried it all: the channel's own queue counts too.
   if (channel.carrier && channel.transmit.empty() && channel.WireEmpty()) {
     SampleUnsent();
-    if (channel_unsent_ == 0) status |= fossil::kStatusTransmitEmpty;
+    if (pace_.unsent == 0) status |= fossil::kStatusTransmitEmpty;
   } else if (!channel.carrier) {
-    channel_unsent_ = 0;
+    pace_.unsent = 0;
     status |= fossil::kStatusTransmitEmpty;  // nothing more goes out
   }
   return status;

@@ -16,6 +16,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/fossil_channel.h"
+#include "platform/line_pace.h"
 #include "platform/platform.h"
 
 namespace vanto {
@@ -50,7 +51,7 @@ class FossilDriver {
   void Service();
   // What a wait watches on the line: the channel (none once the carrier is gone), its
   // input and hang-up while the receive buffer has room, its room to write while bytes
-  // wait to go out.
+  // wait to go out or while a stalled line's full channel holds bytes not carried.
   const FossilChannel* WatchedChannel() const;
   bool WantsInput() const;
   bool WantsOutput() const;
@@ -58,8 +59,8 @@ class FossilDriver {
   // go; when it did not, status requests need not read it until it does.
   void AfterWait(bool line_active);
   // Time until the next read of a serial line's DCD, for a line that has one, or until
-  // the bytes the line has not yet carried are expected to be out (from the pace the
-  // line has shown), so that a wait notices the transmit side going empty.
+  // the line's pace says to look again for the bytes it has not yet carried, so that a
+  // wait notices the transmit side going empty.
   bool CheckDeadline(std::chrono::milliseconds& remaining) const;
   // Why the last request 04h found no channel: the variable, its value and the reason.
   const std::string& OpenFailure() const { return open_failure_; }
@@ -102,7 +103,8 @@ class FossilDriver {
   void LoseCarrier();
   size_t Flush();
   uint16_t Status();
-  // Reads how much the channel still holds unsent, and from its fall the line's pace.
+  // Reads how much the channel still holds unsent (and, once the line has stalled,
+  // whether it has room) into the line's pace.
   void SampleUnsent();
   void Transmit(uint8_t byte);
   uint16_t Receive();
@@ -119,16 +121,8 @@ class FossilDriver {
   uint64_t write_calls_ = 0;
   std::string open_failure_;
   std::chrono::steady_clock::time_point last_carrier_check_{};
-  // The channel's unsent bytes at the last sample, and the pace the line carries them at
-  // (bytes a second, 0 until measured).
-  size_t channel_unsent_ = 0;
-  uint64_t handed_total_ = 0;   // bytes the channel has taken, all told
-  uint64_t carried_at_sample_ = 0;
-  std::chrono::steady_clock::time_point sampled_at_{};
-  double carry_rate_ = 0;
-  // Samples in a row that found nothing carried: a caller who stopped reading, or a
-  // link gone silent; the wait's deadline backs off with each.
-  int stalled_samples_ = 0;
+  uint64_t handed_total_ = 0;  // bytes the channel has taken, all told
+  LinePace pace_;
 };
 
 }  // namespace vanto

@@ -20,7 +20,10 @@ constexpr uint32_t kRoomWaitMs = 20;
 constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H";
 constexpr std::string_view kShowCursor = "\x1B[?25h";
 
-// Hands the driver what it takes of the queue; request 19h answers with the count.
+// Hands the driver what it takes of the queue; request 19h answers with the count. A
+// buffer that filled is handed to the line at once and may have room again, so only a
+// request that takes nothing ends the pass: then the driver holds bytes the line has
+// not taken, and the wait watches for room for them.
 void HandOut(Terminal& term) {
   std::string& queue = term.caller.queue;
   while (!queue.empty()) {
@@ -28,7 +31,7 @@ void HandOut(Terminal& term) {
     const uint16_t taken = std::min(
         FossilSendBlock(term, reinterpret_cast<const uint8_t*>(queue.data()), length), length);
     queue.erase(0, taken);
-    if (taken < length) return;  // the transmit buffer is full
+    if (taken == 0) return;
   }
 }
 

@@ -103,6 +103,9 @@ std::optional<Win32ChannelAddress> ReadDoor32(const std::string& path, std::stri
 // FIONBIO's value does not fit ioctlsocket's long: the conversion is the header's own.
 constexpr unsigned long kNonBlockingRequest = FIONBIO;
 
+// The send buffer of the call: about one frame beyond what the line has carried.
+constexpr int kCallSendBuffer = 1024;
+
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR || error == WSAEINPROGRESS; }
 
 }  // namespace
@@ -182,16 +185,25 @@ bool Win32Channel::AdoptSocket(SOCKET given, std::string& reason) {
                " is not connected: " + SystemErrorText(static_cast<DWORD>(WSAGetLastError()));
       return false;
     }
-    event_ = WSACreateEvent();
-    // Also makes the socket non-blocking. A shared socket's state is the same through
-    // every handle: this registration replaces any the BBS made, and the BBS makes its
-    // own again after the door (the socket is non-blocking already, as it is handed).
-    if (event_ == WSA_INVALID_EVENT || WSAEventSelect(own_, event_, FD_READ | FD_WRITE | FD_CLOSE) != 0) {
-      if (event_ != WSA_INVALID_EVENT) WSACloseEvent(event_);
-      event_ = nullptr;
-      u_long non_blocking = 1;
-      ioctlsocket(own_, static_cast<long>(kNonBlockingRequest), &non_blocking);
+    // Non-blocking, as a BBS hands its socket (the mode is the socket's, shared with
+    // the BBS's handle).
+    u_long non_blocking = 1;
+    ioctlsocket(own_, static_cast<long>(kNonBlockingRequest), &non_blocking);
+    // Winsock tells nothing of what a socket has not sent, so the line's pace is the
+    // room in a small send buffer for the call: a frame waits while the last one fills
+    // it. The BBS's own size comes back before the door leaves.
+    int size = 0;
+    int size_length = sizeof size;
+    if (getsockopt(own_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<char*>(&size), &size_length) == 0 &&
+        setsockopt(own_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&kCallSendBuffer),
+                   sizeof kCallSendBuffer) == 0) {
+      saved_send_buffer_ = size;
     }
+  }
+  watch_ = std::make_unique<SocketWatch>();
+  if (!watch_->Start(own_ != INVALID_SOCKET ? own_ : given_)) {
+    reason = "the socket cannot be watched: " + SystemErrorText(static_cast<DWORD>(WSAGetLastError()));
+    return false;
   }
   return true;
 }
@@ -225,10 +237,7 @@ bool Win32Channel::OpenCom(const Win32ChannelAddress& address, std::string& reas
 
 Win32Channel::~Win32Channel() {
   Restore();
-  if (event_ != nullptr) {
-    WSAEventSelect(own_, nullptr, 0);
-    WSACloseEvent(event_);
-  }
+  watch_.reset();
   // Our duplicate only: the BBS's socket stays open, and nothing is ever shut down.
   if (own_ != INVALID_SOCKET) closesocket(own_);
   if (com_owned_) CloseHandle(com_);
@@ -340,10 +349,13 @@ ChannelEvents Win32Channel::Wait(bool want_read, bool want_write, int timeout_ms
   return events;
 }
 
-void Win32Channel::AfterWake() const {
-  if (event_ == nullptr) return;
-  WSANETWORKEVENTS happened{};
-  WSAEnumNetworkEvents(own_, event_, &happened);
+HANDLE Win32Channel::BeginWait(bool want_read, bool want_write) const {
+  if (!watch_) return nullptr;
+  return watch_->Begin(want_read, want_write);
+}
+
+void Win32Channel::EndWait() const {
+  if (watch_) watch_->End();
 }
 
 size_t Win32Channel::UnsentBytes() const {
@@ -381,6 +393,11 @@ void Win32Channel::SetLineParameters(uint8_t line_byte) {
 }
 
 void Win32Channel::Restore() noexcept {
+  if (saved_send_buffer_ >= 0) {
+    setsockopt(own_, SOL_SOCKET, SO_SNDBUF, reinterpret_cast<const char*>(&saved_send_buffer_),
+               sizeof saved_send_buffer_);
+    saved_send_buffer_ = -1;
+  }
   if (com_ == INVALID_HANDLE_VALUE || !com_settings_saved_) return;
   SetCommTimeouts(com_, &saved_timeouts_);
   SetCommState(com_, &saved_dcb_);

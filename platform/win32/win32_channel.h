@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/fossil_channel.h"
+#include "platform/win32/socket_watch.h"
 
 namespace vanto {
 
@@ -50,11 +51,11 @@ class Win32Channel final : public FossilChannel {
   void Restore() noexcept override;
   bool UsesStandardIo() const override { return false; }
 
-  // The event a wait of the whole program watches: set when the socket has input, room
-  // again or a hang-up. Nothing for a COM port, which is looked at every kComLookMs.
-  HANDLE WaitHandle() const { return event_; }
-  // After that wait: the event is reset for the next one.
-  void AfterWake() const;
+  // A wait of the whole program on the line: the handle it watches for input (when
+  // asked), room to write (when asked) or a hang-up; nothing for a COM port, which is
+  // looked at every kComLookMs. EndWait after the wait, whatever woke it.
+  HANDLE BeginWait(bool want_read, bool want_write) const;
+  void EndWait() const;
 
  private:
   Win32Channel() = default;
@@ -64,7 +65,9 @@ class Win32Channel final : public FossilChannel {
   bool winsock_started_ = false;
   SOCKET given_ = INVALID_SOCKET;  // the BBS's socket, never closed here
   SOCKET own_ = INVALID_SOCKET;    // our duplicate of it, where the host allows one
-  HANDLE event_ = nullptr;
+  std::unique_ptr<SocketWatch> watch_;
+  // The socket's send buffer as the BBS had it, while the call has a small one of its own.
+  int saved_send_buffer_ = -1;
   HANDLE com_ = INVALID_HANDLE_VALUE;
   bool com_owned_ = false;  // opened by name here, closed at the end
   bool com_settings_saved_ = false;

@@ -321,20 +321,24 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_
   // Every channel on this host is a Win32Channel: OpenHostChannel makes no other.
   const auto* line = fossil_ ? static_cast<const Win32Channel*>(fossil_->WatchedChannel()) : nullptr;
   const DWORD line_index = count;
+  bool line_watched = false;
+  bool line_looked_at = false;
   if (line != nullptr && (fossil_->WantsInput() || fossil_->WantsOutput())) {
-    if (line->WaitHandle() != nullptr) {
-      handles[count++] = line->WaitHandle();
+    if (HANDLE watched = line->BeginWait(fossil_->WantsInput(), fossil_->WantsOutput())) {
+      handles[count++] = watched;
+      line_watched = true;
     } else {
-      keep_earliest(kComLookMs);  // a COM port, or a socket that has no event
+      keep_earliest(kComLookMs);  // a COM port
+      line_looked_at = true;
     }
   }
   std::chrono::milliseconds check{};
   if (fossil_ && fossil_->CheckDeadline(check)) keep_earliest(static_cast<DWORD>(check.count()));
   const DWORD woken = WaitForMultipleObjects(count, handles.data(), FALSE, timeout_ms.value_or(INFINITE));
   if (line == nullptr) return;
-  const bool line_event = count > line_index && woken == WAIT_OBJECT_0 + line_index;
-  if (line_event) line->AfterWake();
-  fossil_->AfterWait(line_event || line->WaitHandle() == nullptr);
+  const bool line_event = line_watched && woken == WAIT_OBJECT_0 + line_index;
+  if (line_watched) line->EndWait();
+  fossil_->AfterWait(line_event || line_looked_at);
 }
 
 void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {

@@ -36,7 +36,9 @@ void CloseFd(int& fd) {
 }
 
 // A connected pair of TCP sockets on the loopback interface, both close-on-exec.
-void ConnectLoopback(int& caller, int& door) {
+// receive_buffer (0: the host's own) is set before the connection, so that the window
+// the caller offers is the small one.
+void ConnectLoopback(int& caller, int& door, int receive_buffer) {
   int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -47,6 +49,8 @@ void ConnectLoopback(int& caller, int& door) {
       getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw std::runtime_error("no loopback listener");
   caller = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (caller >= 0 && receive_buffer > 0)
+    setsockopt(caller, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
   if (caller < 0 || connect(caller, reinterpret_cast<sockaddr*>(&address), length) != 0)
     throw std::runtime_error("loopback connect failed");
   door = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -129,7 +133,7 @@ void DoorSession::Start(testing::RaInstallation& bbs) {
       break;
     }
     case CallerLink::Tcp: {
-      ConnectLoopback(caller_end_, door_end);
+      ConnectLoopback(caller_end_, door_end, options_.caller_receive_buffer);
       port_value = "fd:" + std::to_string(k);
       break;
     }
@@ -264,7 +268,7 @@ void DoorSession::ReadAvailable(int& fd, std::string& into, VirtualTerminal* scr
 void DoorSession::Pump(milliseconds timeout) {
   pollfd fds[3] = {{sysop_master_, POLLIN, 0}, {caller_end_, POLLIN, 0}, {stderr_pipe_, POLLIN, 0}};
   milliseconds wait = Running() ? std::min(timeout, kPollSlice) : milliseconds{0};
-  if (options_.caller_read_bytes > 0) wait = std::min(wait, milliseconds{2});
+  if (options_.caller_read_bytes > 0) wait = std::min(wait, options_.caller_read_every);
   if (wait.count() > 0) poll(fds, 3, static_cast<int>(wait.count()));
   // The door's end is looked at first, so that everything it sent before is read below.
   Reap(false);
@@ -273,8 +277,8 @@ void DoorSession::Pump(milliseconds timeout) {
   if (limit == 0) {
     ReadAvailable(caller_end_, caller_bytes_, &caller_screen_,
                   options_.link == CallerLink::Telnet ? &telnet_ : nullptr);
-  } else if (Clock::now() - last_caller_read_ >= milliseconds{2} || !Running()) {
-    // One read of the slow caller's, once every 2 ms.
+  } else if (Clock::now() - last_caller_read_ >= options_.caller_read_every || !Running()) {
+    // One read of the slow caller's at a time.
     last_caller_read_ = Clock::now();
     ReadAvailable(caller_end_, caller_bytes_, &caller_screen_, nullptr, Running() ? limit : 0);
   }

@@ -56,9 +56,12 @@ struct SessionOptions {
   bool headless = false;            // standard input and output /dev/null: no terminal at all
   bool write_installation = true;   // write the BBS before the door starts
   bool caller_gone = false;         // the caller's end is closed before the door starts
-  // A caller that reads slowly (Socket links): at most this many bytes every 2 ms,
-  // through socket buffers of 4 KiB; 0 reads everything at once.
+  // A caller that reads slowly: at most this many bytes every caller_read_every, through
+  // socket buffers of 4 KiB (Socket links) or a receive buffer of caller_receive_buffer
+  // (Tcp links, 0: the host's own); 0 reads everything at once.
   size_t caller_read_bytes = 0;
+  milliseconds caller_read_every{2};
+  int caller_receive_buffer = 0;
   std::map<std::string, std::string> environment;  // added to the defaults, or replacing them
   std::filesystem::path program;                   // empty: the built door, linked into HomeDir
   std::filesystem::path directory;                 // empty: the node directory

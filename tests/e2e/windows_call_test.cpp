@@ -3,7 +3,7 @@
 // in DOOR32.SYS, it gives the caller the Linux door's bytes for the same installation
 // and keys (from the first key on when the intro arrived in other steps: SameCall),
 // writes the same node menu, ends within 1.5 s of a hang-up, and leaves the line to the
-// BBS, which goes on on it after the door.
+// BBS, which goes on on it after the door with its own event registration as it was.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,7 +69,13 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
         continue;
       }
       const WineCall::Clock::time_point hang_up = WineCall::Clock::now();
-      if (end == CallEnd::HangUp) call.HangUp();
+      if (end == CallEnd::HangUp) {
+        call.HangUp();
+      } else {
+        // The BBS's own registration on its socket still wakes it after the door.
+        ASSERT_TRUE(call.WaitUntil([&] { return call.ReportTime("line sent").has_value(); })) << call.Dump();
+        call.Send("k");
+      }
       ASSERT_EQ(call.WaitExit(), 0) << call.Dump();
       const testing::Bytes menu = testing::ReadBytes(fixture.bbs.NodeMenu());
       EXPECT_TRUE(menu == reference.menu)
@@ -83,6 +89,7 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
       }
       // The BBS's line comes after everything the door sent, on the same socket.
       EXPECT_TRUE(call.ReportTime("line sent")) << call.Dump();
+      EXPECT_TRUE(call.ReportTime("key seen")) << call.Dump();
       const std::string& bytes = call.RawBytes();
       ASSERT_TRUE(bytes.ends_with(kStandInLine)) << call.Dump();
       const std::string door_bytes = bytes.substr(0, bytes.size() - kStandInLine.size());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -75,7 +76,8 @@ std::string WineDrivePath(const std::filesystem::path& host_path) {
 WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
                    const std::filesystem::path& directory,
                    const std::map<std::string, std::string>& environment,
-                   const std::vector<std::string>& door_arguments) {
+                   const std::vector<std::string>& door_arguments, CallerPace pace)
+    : pace_(pace) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -121,6 +123,9 @@ WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
   uint16_t port = 0;
   if (pid_ < 0 || !AwaitPort(port)) return;
   caller_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Before the connection, so that the window it offers is the small one.
+  if (pace_.receive_buffer > 0)
+    setsockopt(caller_, SOL_SOCKET, SO_RCVBUF, &pace_.receive_buffer, sizeof pace_.receive_buffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -155,8 +160,13 @@ bool WineCall::AwaitPort(uint16_t& port) {
 
 void WineCall::ReadCaller() {
   char buffer[4096];
+  const bool paced = pace_.bytes > 0 && !status_;
+  if (paced) {
+    if (Clock::now() - last_read_ < pace_.every) return;
+    last_read_ = Clock::now();
+  }
   while (caller_ >= 0) {
-    const ssize_t n = read(caller_, buffer, sizeof buffer);
+    const ssize_t n = read(caller_, buffer, paced ? std::min(pace_.bytes, sizeof buffer) : sizeof buffer);
     if (n > 0) {
       const std::string_view chunk(buffer, static_cast<size_t>(n));
       raw_.append(chunk);
@@ -166,6 +176,7 @@ void WineCall::ReadCaller() {
         const ssize_t ignored = write(caller_, replies.data(), replies.size());
         (void)ignored;
       }
+      if (paced) return;  // one read of the slow caller's at a time
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -201,7 +212,9 @@ void WineCall::ReadReports() {
 
 void WineCall::Pump(milliseconds timeout) {
   pollfd fds[3] = {{caller_, POLLIN, 0}, {reports_pipe_, POLLIN, 0}, {errors_pipe_, POLLIN, 0}};
-  if (timeout.count() > 0 && !status_) poll(fds, 3, static_cast<int>(std::min(timeout, kPollSlice).count()));
+  milliseconds wait = std::min(timeout, kPollSlice);
+  if (pace_.bytes > 0) wait = std::min(wait, pace_.every);
+  if (timeout.count() > 0 && !status_) poll(fds + (pace_.bytes > 0 ? 1 : 0), pace_.bytes > 0 ? 2 : 3, static_cast<int>(wait.count()));
   if (pid_ > 0 && !status_) {
     int wstatus = 0;
     if (waitpid(pid_, &wstatus, WNOHANG) == pid_) {

@@ -36,6 +36,15 @@ std::string WineDrivePath(const std::filesystem::path& host_path);
 // The stand-in's own line after the door, as it sends it.
 inline constexpr std::string_view kStandInLine = "\r\nBack at the stand-in BBS.\r\n";
 
+// A caller who reads at most `bytes` every `every` through a receive buffer of
+// receive_buffer bytes (0: the host's own), as a caller on a slow line; bytes 0 reads
+// everything at once.
+struct CallerPace {
+  size_t bytes = 0;
+  std::chrono::milliseconds every{20};
+  int receive_buffer = 0;
+};
+
 class WineCall {
  public:
   using Clock = std::chrono::steady_clock;
@@ -45,7 +54,7 @@ class WineCall {
   // VANTO_*), and connects as its caller.
   WineCall(const WindowsBuild& build, const std::filesystem::path& door,
            const std::filesystem::path& directory, const std::map<std::string, std::string>& environment,
-           const std::vector<std::string>& door_arguments = {"1"});
+           const std::vector<std::string>& door_arguments = {"1"}, CallerPace pace = {});
   ~WineCall();
   WineCall(const WineCall&) = delete;
   WineCall& operator=(const WineCall&) = delete;
@@ -79,6 +88,8 @@ class WineCall {
   void ReadReports();
   bool AwaitPort(uint16_t& port);
 
+  CallerPace pace_;
+  Clock::time_point last_read_{};
   pid_t pid_ = -1;
   std::optional<int> status_;
   int caller_ = -1;

@@ -216,26 +216,36 @@ TEST(FossilDriver, TransmitEmptyWaitsUntilTheCallerHasTheBytes) {
   EXPECT_FALSE(driver.CheckDeadline(deadline));
 }
 
-// A caller who stops reading: the wait's deadline backs off instead of waking the door
-// every few milliseconds for as long as the bytes stay unsent.
-TEST(FossilDriver, ALineThatCarriesNothingIsLookedAtLessOften) {
-  SocketLink link;
-  FossilDriver driver(MapLookup({{"VANTO_PORT0", link.Fd()}}));
-  ASSERT_EQ(Init(driver).ax, 0x1954);
-  ASSERT_EQ(SendBlock(driver, Pattern(200)), 200);
-  driver.FlushPending();
-  std::chrono::milliseconds first{}, later{};
-  Status(driver);
-  for (int i = 0; i < 4; ++i) {
-    std::this_thread::sleep_for(25ms);
-    Status(driver);
-    if (i == 0) {
-      ASSERT_TRUE(driver.CheckDeadline(first));
+// A caller who stops reading. While the socket still has room the wait looks again
+// within a few hundred milliseconds, so the next frame follows soon after the caller
+// reads again; once the socket is full its room is watched instead (the kernel wakes
+// the wait when the caller reads) and the deadline backs off.
+TEST(FossilDriver, AStalledLineIsLookedAtSoonOrItsRoomIsWatched) {
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "socket without room" : "socket with room");
+    SocketLink link;
+    const int buffer = 4096;
+    setsockopt(link.door, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof buffer);
+    FossilDriver driver(MapLookup({{"VANTO_PORT0", link.Fd()}}));
+    ASSERT_EQ(Init(driver).ax, 0x1954);
+    // A local socket has room (poll's POLLOUT) while a quarter of its buffer is used.
+    ASSERT_EQ(SendBlock(driver, Pattern(fill ? 3000 : 200)), fill ? 3000 : 200);
+    driver.FlushPending();
+    ASSERT_FALSE(driver.WantsOutput());  // all of it in the socket's queue
+    std::chrono::milliseconds deadline{};
+    for (int i = 0; i < 6; ++i) {
+      std::this_thread::sleep_for(25ms);
+      Status(driver);
+    }
+    ASSERT_TRUE(driver.CheckDeadline(deadline));
+    EXPECT_EQ(driver.WantsOutput(), fill);
+    if (fill) {
+      EXPECT_GT(deadline.count(), 250);
+      EXPECT_LE(deadline.count(), 5000);
+    } else {
+      EXPECT_LE(deadline.count(), 250);
     }
   }
-  ASSERT_TRUE(driver.CheckDeadline(later));
-  EXPECT_GE(later.count(), 4 * first.count());
-  EXPECT_LE(later.count(), 5000);
 }
 
 // Keys the caller typed ahead while the door's output waits for room: a send that waits

@@ -23,7 +23,8 @@ void FakeFossil::Answer(FossilRegisters& r) {
       r.ax = fossil::kStatusCarrier | fossil::kStatusAlwaysSet;
       break;
     case fossil::kWriteBlock: {
-      const uint16_t taken = block_limit == 0 || r.cx < block_limit ? r.cx : block_limit;
+      const uint16_t taken = buffer_full ? 0 : block_limit == 0 || r.cx < block_limit ? r.cx : block_limit;
+      buffer_full = !buffer_full && taken < r.cx;
       for (uint16_t i = 0; i < taken; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
       if (taken > 0 && drains_at_waits) transmit_empty = false;
       r.ax = taken;

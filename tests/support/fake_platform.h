@@ -25,10 +25,12 @@ struct FakeFossil {
   std::string sent;              // every byte handed to the driver, in order
   std::deque<uint8_t> received;  // bytes waiting for request 02h
   std::vector<FossilRegisters> requests;  // every request as it came in
-  // A slow line: request 19h takes at most block_limit bytes (0: any number), and
-  // status 03h reports transmit-empty (4000h) only while transmit_empty holds; a test
-  // lets the line drain by setting it again.
+  // A slow line: request 19h takes at most block_limit bytes (0: any number); one that
+  // could not take everything leaves the buffer full, so the next takes nothing (the
+  // line has taken the bytes by the one after). Status 03h reports transmit-empty
+  // (4000h) only while transmit_empty holds; a test lets the line drain by setting it.
   uint16_t block_limit = 0;
+  bool buffer_full = false;
   bool transmit_empty = true;
   // A line that carries what it was handed only while the program waits: a request
   // 19h that takes bytes clears transmit_empty, and the next wait sets it again.

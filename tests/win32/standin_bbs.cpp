@@ -9,7 +9,10 @@
 // A door program that is a batch file (.BAT, .CMD) is run by the command interpreter,
 // as a BBS runs one: cmd.exe /s /c ""<file>" <arguments>".
 // Port 0 takes any free port. Standard output reports each step on a line of its own:
-// "listening <port>", "door started", "door ended <status>", "line sent".
+// "listening <port>", "door started", "door ended <status>", "line sent", and then
+// "key seen" when a byte from the caller sets the event the stand-in registered on its
+// socket before the door (WSAEventSelect), within 5 s: the door left that registration
+// as it found it.
 #include <winsock2.h>
 #include <windows.h>
 
@@ -129,6 +132,11 @@ int wmain(int argc, wchar_t** argv) {
     return Fail("inheritable non-blocking socket", GetLastError());
   }
   if (!WriteDoor32Sys(caller, argv[3])) return Fail("DOOR32.SYS", GetLastError());
+  // The BBS's own registration on its socket, which it finds again after the door.
+  const WSAEVENT own_event = WSACreateEvent();
+  if (own_event == WSA_INVALID_EVENT || WSAEventSelect(caller, own_event, FD_READ | FD_CLOSE) != 0) {
+    return Fail("WSAEventSelect", static_cast<unsigned long>(WSAGetLastError()));
+  }
 
   std::wstring application = argv[2];
   std::wstring command = Quoted(argv[2]);
@@ -155,7 +163,20 @@ int wmain(int argc, wchar_t** argv) {
   CloseHandle(door.hProcess);
   Report("door ended " + std::to_string(status));
 
-  if (SendOwnLine(caller)) Report("line sent");
+  if (SendOwnLine(caller)) {
+    WSANETWORKEVENTS happened{};
+    WSAEnumNetworkEvents(caller, own_event, &happened);  // what came during the door
+    char byte = 0;
+    while (recv(caller, &byte, 1, 0) > 0) {
+    }
+    Report("line sent");
+    if (WaitForSingleObject(own_event, 5000) == WAIT_OBJECT_0 &&
+        WSAEnumNetworkEvents(caller, own_event, &happened) == 0 && (happened.lNetworkEvents & FD_READ) != 0) {
+      Report("key seen");
+    }
+  }
+  WSAEventSelect(caller, nullptr, 0);
+  WSACloseEvent(own_event);
   shutdown(caller, SD_SEND);
   closesocket(caller);
   WSACleanup();
