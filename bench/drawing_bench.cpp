@@ -134,23 +134,31 @@ void SearchKeystrokes(benchmark::State& state, InProcessDoor& d) {
   RedrawPasses(state, d, 'q', '\b');
 }
 
+// Runs one benchmark of the door's passes and gives its run; a run that failed throws.
+template <typename Passes>
+benchmark::BenchmarkReporter::Run RunPasses(const char* name, const BenchOptions& options,
+                                            Passes passes) {
+  benchmark::RegisterBenchmark(name, passes)
+      ->Unit(benchmark::kMicrosecond)
+      ->UseRealTime()
+      ->MinTime(options.quick ? 0.02 : 2.0);
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::ClearRegisteredBenchmarks();
+  if (reporter.runs.empty()) throw std::runtime_error("the benchmark did not run");
+  const auto& run = reporter.runs.front();
+  if (run.error_occurred) throw std::runtime_error(run.error_message);
+  return run;
+}
+
 // One search keystroke of type to find and the redraw pass it causes, door's own time.
 TableRow SearchKeystrokeRow(const BenchOptions& options) {
   const std::string figure =
       "search keystroke, 255 groups / 2048 areas, door's own time (VANTO_FIND=1)";
   try {
     InProcessDoor door(true);
-    benchmark::RegisterBenchmark("search_keystroke",
-                                 [&door](benchmark::State& state) { SearchKeystrokes(state, door); })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(options.quick ? 0.02 : 2.0);
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    if (reporter.runs.empty()) throw std::runtime_error("the benchmark did not run");
-    const auto& run = reporter.runs.front();
-    if (run.error_occurred) throw std::runtime_error(run.error_message);
+    const auto run = RunPasses("search_keystroke", options,
+                               [&door](benchmark::State& state) { SearchKeystrokes(state, door); });
     if (door.door.selection.SelectedGroup != kStartGroup &&
         door.door.selection.SelectedGroup != kStartGroup - 1)
       throw std::runtime_error("the search did not go where it was sent");
@@ -183,17 +191,8 @@ std::vector<TableRow> RunDrawingBenchmarks(const BenchOptions& options) {
   std::vector<TableRow> rows;
   try {
     InProcessDoor door;
-    benchmark::RegisterBenchmark("redraw_pass_group_change",
-                                 [&door](benchmark::State& state) { RedrawPasses(state, door); })
-        ->Unit(benchmark::kMicrosecond)
-        ->UseRealTime()
-        ->MinTime(options.quick ? 0.02 : 2.0);
-    CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::ClearRegisteredBenchmarks();
-    if (reporter.runs.empty()) throw std::runtime_error("the benchmark did not run");
-    const auto& run = reporter.runs.front();
-    if (run.error_occurred) throw std::runtime_error(run.error_message);
+    const auto run = RunPasses("redraw_pass_group_change", options,
+                               [&door](benchmark::State& state) { RedrawPasses(state, door); });
 
     const double most_writes = Counter(run, "most_writes_per_pass");
     const double operations = Counter(run, "term_operations_per_pass");

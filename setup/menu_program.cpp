@@ -291,8 +291,15 @@ int CheckMenus(Platform& platform, const MenuCommand& command, const std::string
     std::string file = back + ".MNU";
     const std::string path = menus + (command.lower_case ? AsciiLowerCase(file) : file);
     const MenuCheck result = CheckTargetMenu(platform, path, command.lower_case);
-    output.out("back menu (record 2 of the node menu): " + Named(platform, path) + ": " +
-               CheckText(platform, result, false));
+    const std::string shown = "back menu (record 2 of the node menu): " + Named(platform, path) + ": ";
+    std::vector<uint8_t> first;
+    if (result.state == MenuState::ReadOnly && TryReadFilePrefix(platform, path, 1, first) == dos::kOk) {
+      // The BBS reads the menu the caller goes back to; the door never opens it.
+      output.out(shown + "ok, read-only for user " + platform.HostUserName() +
+                 ", which is enough: the BBS reads it and the door never opens it");
+      continue;
+    }
+    output.out(shown + CheckText(platform, result, false));
     ready = ready && result.state == MenuState::Ready;
   }
   const std::string ra = WithSeparator(platform.DosGetEnvironment("RA").value_or(""));

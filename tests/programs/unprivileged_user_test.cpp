@@ -273,6 +273,16 @@ TEST(AsTheBbsUser, TheCheckReportsWhatTheDoorsUserMayNotWrite) {
   result = installed.Run("vanto-menu", {"--check", "1"}, b.NodeDir());
   EXPECT_EQ(result.status, 0) << result.out;
 
+  // The menu the caller goes back to is the BBS's to read; the door never opens it.
+  ASSERT_TRUE(GiveToRoot(b.MenuDir() / "MAIN.MNU"));
+  result = installed.Run("vanto-menu", {"--check", "1"}, b.NodeDir());
+  EXPECT_EQ(result.status, 0) << result.out;
+  EXPECT_NE(result.out.find("back menu (record 2 of the node menu): " + m + "MAIN.MNU: ok, read-only "
+                            "for user " + user + ", which is enough: the BBS reads it and the door "
+                            "never opens it\n"),
+            std::string::npos)
+      << result.out;
+
   ASSERT_TRUE(GiveToRoot(b.RaDir() / "CONFIG.RA"));
   result = installed.Run("vanto-menu", {"--check", "1"}, b.NodeDir());
   EXPECT_EQ(result.status, 1);
