@@ -80,11 +80,6 @@ bool ReplaceLeftTheOldFile(const DosExtendedError& why) {
          why.cause == DosErrorCause::TemporaryNotRenamed;
 }
 
-std::string WhyLastCallFailedLine(Platform& platform, std::string_view program) {
-  const std::string why = WhyDosCallFailed(platform, program, platform.DosGetExtendedError());
-  return why.empty() ? why : std::string(program) + ": " + why;
-}
-
 std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
                                           const std::string& path) {
   // An empty name is never opened, so the last error is another call's.

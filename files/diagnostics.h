@@ -33,10 +33,6 @@ std::string HostPathLine(Platform& platform, std::string_view program, const std
 std::string WhyDosCallFailed(Platform& platform, std::string_view program,
                              const DosExtendedError& why);
 
-// The line for standard error that says why the DOS call just made failed, beginning
-// with the program's name; empty when the host knows nothing a sysop could act on.
-std::string WhyLastCallFailedLine(Platform& platform, std::string_view program);
-
 // The lines for standard error after a message that calls path missing, made right
 // after the open that failed: why, where the host can tell, else the host path where it
 // says more than the path. Each begins with the program's name.
