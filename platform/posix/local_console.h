@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/console_text.h"
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

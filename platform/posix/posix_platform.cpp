@@ -12,7 +12,7 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/ansi_interpreter.h"
+#include "platform/fossil_abi.h"
 #include "platform/fossil_driver.h"
 #include "platform/posix/console_server.h"
 #include "platform/posix/dos_file_system.h"
@@ -20,8 +20,9 @@
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"
 #include "platform/posix/posix_signals.h"
-#include "platform/program_exit.h"
 #include "platform/posix/terminal_keyboard.h"
+#include "platform/program_exit.h"
+#include "screen/ansi_interpreter.h"
 
 namespace vanto {
 namespace {
@@ -29,7 +30,7 @@ namespace {
 constexpr uint16_t kBiosCursorShape = 0x0607;
 // A run in which no key can ever come: no caller on the line, no keyboard, no console
 // socket. It would wait for ever, holding the node.
-constexpr const char* kNobodyThereMessage = "\xFE Error - No caller and no local keyboard";
+constexpr std::string_view kNobodyThere = "No caller and no local keyboard";
 
 std::optional<std::string> HostEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -504,7 +505,7 @@ void PosixPlatform::EndIfNobodyThere() {
   if (!options_.with_keyboard || !options_.with_fossil) return;
   if (keyboard_.PollDescriptor() >= 0 || keyboard_.KeyWaiting() || console_server_) return;
   if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
-  console_.Message(kNobodyThereMessage);
+  console_.Message(std::string(kErrorPrefix).append(kNobodyThere));
   throw ProgramExit{0};
 }
 
@@ -516,15 +517,15 @@ void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
   }
   uint8_t function = HighByte(registers.ax);
   uint16_t port = registers.dx;
-  if (function == 0x04 && PortUsesStandardIo(HostEnvironment, port)) {
+  if (function == fossil::kInit && PortUsesStandardIo(HostEnvironment, port)) {
     // Go headless before the driver puts the caller's terminal into raw mode, so that
     // closing the console never undoes those modes.
     GoHeadless();
   }
   fossil_->Interrupt(registers);
   // The cause follows the message the door gives for it, as every detail does.
-  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == 0x04 && registers.ax == 0x1954) {
+  if (function == fossil::kInit && registers.ax != fossil::kSignature) pending_note_ = "vanto: " + fossil_->OpenFailure();
+  if (function == fossil::kInit && registers.ax == fossil::kSignature) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) {
       // The caller owns standard input and output: nothing more is drawn or read there.

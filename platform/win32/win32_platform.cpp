@@ -6,9 +6,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "platform/ansi_interpreter.h"
+#include "platform/fossil_abi.h"
 #include "platform/fossil_driver.h"
 #include "platform/program_exit.h"
 #include "platform/win32/console_control.h"
@@ -16,8 +17,9 @@
 #include "platform/win32/dos_file_system.h"
 #include "platform/win32/host_error_text.h"
 #include "platform/win32/local_console.h"
-#include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_channel.h"
+#include "screen/ansi_interpreter.h"
 
 namespace vanto {
 namespace {
@@ -26,7 +28,7 @@ constexpr uint16_t kBiosCursorShape = 0x0607;
 constexpr int kSighup = 1;
 // A run in which no key can ever come: no caller on the line and no keyboard. It would
 // wait for ever, holding the node.
-constexpr const char* kNobodyThereMessage = "\xFE Error - No caller and no local keyboard";
+constexpr std::string_view kNobodyThere = "No caller and no local keyboard";
 
 std::optional<std::string> HostEnvironment(const std::string& name) {
   const char* value = std::getenv(name.c_str());
@@ -359,7 +361,7 @@ void Win32Platform::EndIfNobodyThere() {
   if (!options_.with_keyboard || !options_.with_fossil) return;
   if (keyboard_.WaitHandle() != nullptr || keyboard_.KeyWaiting()) return;
   if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
-  console_.Message(kNobodyThereMessage);
+  console_.Message(std::string(kErrorPrefix).append(kNobodyThere));
   throw ProgramExit{0};
 }
 
@@ -373,8 +375,8 @@ void Win32Platform::FossilInterrupt(FossilRegisters& registers) {
   const uint16_t port = registers.dx;
   fossil_->Interrupt(registers);
   // The cause follows the message the door gives for it, as every detail does.
-  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == 0x04 && registers.ax == 0x1954) fossil_port_ = port;
+  if (function == fossil::kInit && registers.ax != fossil::kSignature) pending_note_ = "vanto: " + fossil_->OpenFailure();
+  if (function == fossil::kInit && registers.ax == fossil::kSignature) fossil_port_ = port;
 }
 
 }  // namespace

@@ -165,8 +165,8 @@ TEST(FindKeys, TypedKeys) {
 // end; given back as blanks in those colours. Only what changed goes out.
 TEST(FindKeys, TheTextStandsInTheStatisticsLinesPlaceInThePanesColours) {
   FindDoor t;
-  t.s.door.colours.AreaNormalFg = 3;
-  t.s.door.colours.AreaSelectedBg = 1;
+  t.s.door.colours.areas.normal.fg = 3;
+  t.s.door.colours.areas.selected.bg = 1;
   t.Prepare({G, 1});
   ASSERT_EQ(t.Run(OneByOne("gam\x1B[Cq\b")), LoopEnd::InputExhausted);
   ASSERT_EQ(t.sent_marks.size(), 9u);
