@@ -50,7 +50,7 @@ struct FindDoor {
 
   FindDoor() {
     const char* const groups[] = {"Utilities", "Games", "Graphics & Art", "Programming",
-                                  "\x9A" "bersetzungen", "Demoscene"};
+                                  ("\x9A" "bersetzungen"), "Demoscene"};
     for (uint16_t g = 1; g <= 6; ++g) s.AddGroup(g, groups[g - 1]);
     const char* const utilities[] = {"Archivers", "Disk tools", "Editors", "Viewers", "Shells"};
     for (uint16_t a = 1; a <= 5; ++a) s.AddArea(a, utilities[a - 1], 1);
