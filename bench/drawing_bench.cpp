@@ -12,9 +12,9 @@
 #include "bench/bench_bbs.h"
 #include "bench/bench_platform.h"
 #include "door/door_types.h"
+#include "door/screen_preparation.h"
 #include "door/selection_loop.h"
 #include "door/startup.h"
-#include "door/sysop_console.h"
 #include "platform/program_exit.h"
 
 namespace vanto::bench {

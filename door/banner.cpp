@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/sysop_console.h"
+#include "door/banner.h"
+#include "terminal/console_utilities.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdio>
 
 #include "door/startup.h"
-#include "terminal/dos_file.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {
 
-constexpr std::string_view kMessagePrefix = "\xFE Error - ";
 constexpr int kFirstSignalStatus = 128;
 
 std::string TwoDigits(unsigned value) {
@@ -66,7 +66,7 @@ std::string EndingText(const CallRecord& call, int status) {
       return "carrier-lost";
     case CallEnding::StartUpStopped: {
       std::string_view message = call.StopMessage;
-      if (message.starts_with(kMessagePrefix)) message.remove_prefix(kMessagePrefix.size());
+      if (message.starts_with(kErrorPrefix)) message.remove_prefix(kErrorPrefix.size());
       return "start-up " + Quoted(message) + QuotedCause(call.Cause);
     }
     case CallEnding::Running:
@@ -126,8 +126,7 @@ void LogCall(DoorContext& door, const std::vector<std::string>& arguments, int s
   const bool own_words = why.cause == DosErrorCause::DriveNotMapped ||
                          why.cause == DosErrorCause::DirectoryRefused;
   const std::string reason = own_words ? WhyDosCallFailed(platform, kDoorFileErrors.program, why)
-                             : why.reason.empty() ? DosErrorText(error)
-                                                  : why.reason;
+                                       : ReasonOrDosError(error, why);
   const std::string where =
       why.host_path.empty() || why.cause == DosErrorCause::DirectoryRefused ? *path : why.host_path;
   platform.DosWriteStandardError("vanto: the call log " + where + " is not written" +

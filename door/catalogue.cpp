@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 
@@ -125,21 +125,29 @@ bool AreaInGroup(const AreaEntry& area, uint16_t group_number) {
   return false;
 }
 
+const GroupEntry* GroupEntryAt(const DoorContext& door, int i) {
+  const auto& groups = door.catalogue.GroupList;
+  if (i < 1 || i > door.selection.GroupCount || static_cast<size_t>(i) > groups.size())
+    return nullptr;
+  return &groups[static_cast<size_t>(i - 1)];
+}
+
+const AreaEntry* VisibleAreaEntryAt(const DoorContext& door, int i) {
+  const auto& visible = door.catalogue.VisibleList;
+  const auto& areas = door.catalogue.AreaList;
+  if (i < 1 || i > door.selection.VisibleCount || static_cast<size_t>(i) > visible.size())
+    return nullptr;
+  uint16_t index = visible[static_cast<size_t>(i - 1)];
+  if (index < 1 || index > areas.size()) return nullptr;
+  return &areas[index - 1u];
+}
+
 const GroupEntry* SelectedGroupEntry(const DoorContext& door) {
-  uint8_t index = door.selection.SelectedGroup;
-  const auto& list = door.catalogue.GroupList;
-  if (index == 0 || index > list.size()) return nullptr;
-  return &list[index - 1];
+  return GroupEntryAt(door, door.selection.SelectedGroup);
 }
 
 const AreaEntry* SelectedAreaEntry(const DoorContext& door) {
-  uint8_t position = door.selection.SelectedArea;
-  const auto& visible = door.catalogue.VisibleList;
-  if (position == 0 || position > visible.size()) return nullptr;
-  uint16_t index = visible[position - 1];
-  const auto& areas = door.catalogue.AreaList;
-  if (index == 0 || index > areas.size()) return nullptr;
-  return &areas[index - 1];
+  return VisibleAreaEntryAt(door, door.selection.SelectedArea);
 }
 
 void BuildVisibleList(DoorContext& door) {

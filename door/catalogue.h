@@ -20,6 +20,11 @@ void BuildVisibleList(DoorContext& door);
 void RebuildForGroupChange(DoorContext& door);
 void ReleaseCatalogue(DoorContext& door);
 
+// Entry i (1-based) of the group list and of the areas the selected group shows, or
+// null past either end of the count or the list: a top or a count that does not match
+// the list never reads outside it.
+const GroupEntry* GroupEntryAt(const DoorContext& door, int i);
+const AreaEntry* VisibleAreaEntryAt(const DoorContext& door, int i);
 // The entries the highlights name; null when the list has no such entry.
 const GroupEntry* SelectedGroupEntry(const DoorContext& door);
 const AreaEntry* SelectedAreaEntry(const DoorContext& door);

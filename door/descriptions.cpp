@@ -1,11 +1,12 @@
 #include "door/descriptions.h"
 #include "door/door_files.h"
+#include "terminal/terminal_output.h"
 
 #include <vector>
 
 #include "door/catalogue.h"
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {
@@ -70,8 +71,8 @@ void ShowDescription(DoorContext& door, const std::string& path) {
     }
     door.PanelBlank = true;
   }
-  TermSetForeground(term, door.colours.DescriptionFg);
-  TermSetBackground(term, door.colours.DescriptionBg);
+  TermSetForeground(term, door.colours.description.fg);
+  TermSetBackground(term, door.colours.description.bg);
   if (path.empty()) return;
 
   // Only as much of the file is read as the panel needs; any failure on a file that

@@ -1,6 +1,7 @@
 #include "door/door_files.h"
 
-#include "terminal/dos_file.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 
@@ -16,8 +17,7 @@ DoorFileCheck CheckDoorFile(Platform& platform, std::string_view program, const 
     check.error = why;
     check.why = WhyDosCallFailed(platform, program, why);
     if (check.why.empty()) {
-      check.why = FullHostPath(platform, path) + ": " +
-                  (why.reason.empty() ? DosErrorText(why.error) : why.reason);
+      check.why = FullHostPath(platform, path) + ": " + ReasonOrDosError(why.error, why);
     }
     return check;
   }

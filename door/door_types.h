@@ -42,24 +42,25 @@ struct DoorSettings {
   uint8_t StatsWidth = 0;
 };
 
-// VANTO.COL line n replaces slot n.
+// A foreground and a background colour, PC numbers, for one kind of text.
+struct ColourPair {
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+};
+// A pane's lines: the highlight and the others while it holds the focus, every line
+// while the other pane holds it.
+struct PaneColours {
+  ColourPair selected;
+  ColourPair normal;
+  ColourPair inactive;
+};
+// VANTO.COL's sixteen numbers, a foreground and a background for each kind of text in
+// this order.
 struct ColourTable {
-  uint8_t DescriptionFg = 15;
-  uint8_t DescriptionBg = 0;
-  uint8_t GroupSelectedFg = 15;
-  uint8_t GroupSelectedBg = 4;
-  uint8_t GroupNormalFg = 7;
-  uint8_t GroupNormalBg = 0;
-  uint8_t GroupInactiveFg = 8;
-  uint8_t GroupInactiveBg = 0;
-  uint8_t AreaSelectedFg = 15;
-  uint8_t AreaSelectedBg = 4;
-  uint8_t AreaNormalFg = 7;
-  uint8_t AreaNormalBg = 0;
-  uint8_t AreaInactiveFg = 8;
-  uint8_t AreaInactiveBg = 0;
-  uint8_t StatsFg = 8;
-  uint8_t StatsBg = 0;
+  ColourPair description{15, 0};
+  PaneColours groups{{15, 4}, {7, 0}, {8, 0}};
+  PaneColours areas{{15, 4}, {7, 0}, {8, 0}};
+  ColourPair stats{8, 0};
 };
 
 enum class CatalogueKind : uint8_t { FileAreas = 0, MessageAreas = 1 };
@@ -206,8 +207,7 @@ struct DoorContext {
   uint16_t LineSpeed = 9600;
   bool DescriptionsEnabled = false;
   DosHandle ConsoleDevice = -1;  // CON, open for the whole run
-  bool StatsIndexOpen = false;
-  DosHandle StatsIndex = -1;
+  DosHandle StatsIndex = -1;  // VANTO.IDX while the statistics line shows it, else -1
   DoorSettings settings;
   ColourTable colours;
   CallerState caller;
@@ -224,5 +224,8 @@ struct DoorContext {
   std::set<std::string> NamedDoorFiles;   // door files named as there but not usable
   CallRecord call;
 };
+
+// Whether the statistics line has VANTO.IDX to read.
+inline bool StatsIndexOpen(const DoorContext& door) { return door.StatsIndex >= 0; }
 
 }  // namespace vanto

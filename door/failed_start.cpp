@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "door/hand_back.h"
+#include "door/node_menu_rewrite.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "records/menu_records.h"
 #include "records/ra_records.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {
@@ -93,7 +94,7 @@ void ForgetPreviousPick(DoorContext& door, std::string_view happened) {
     return;
   }
   // A file without a whole record 2 holds no pick of the door's.
-  if (bytes.size() < kHandBackBytes) return;
+  if (bytes.size() < kNodeMenuBytes) return;
   const std::span<const uint8_t> old_second(bytes.data() + kMenuRecordSize, kMenuRecordSize);
   const MenuItem old_item = DecodeMenuItem(old_second);
   if (!HasAreaSwitch(old_item.Data)) return;
@@ -119,22 +120,19 @@ void ForgetPreviousPick(DoorContext& door, std::string_view happened) {
                                    host_path + " still names the previous pick, \"" +
                                    old_item.Data + "\": " + why);
   };
-  std::string reason = "larger than a node menu";
-  if (bytes.size() <= kWholeMenuLimit) {
-    const int error = platform.DosReplaceFile(path, bytes);
-    if (error == dos::kOk) {
-      platform.DosWriteStandardError(done);
-      door.call.HandedBack = command;
-      return;
-    }
-    const DosExtendedError why = platform.DosGetExtendedError();
-    if (!ReplaceLeftTheOldFile(why)) return still_names(DosErrorText(error));
-    reason = WhyDosCallFailed(platform, program, why);
+  const bool whole = bytes.size() <= kWholeMenuLimit;
+  const MenuRewrite rewrite = RewriteNodeMenu(platform, path, bytes, InPlaceRewrite::Record2, whole);
+  if (rewrite.outcome == MenuRewriteOutcome::Replaced) {
+    platform.DosWriteStandardError(done);
+    door.call.HandedBack = command;
+    return;
   }
-  const int error = RewriteSecondRecordInPlace(platform, path, records, false);
-  if (error != dos::kOk) {
+  if (!rewrite.in_place_tried) return still_names(DosErrorText(rewrite.replace_error));
+  const std::string reason =
+      whole ? WhyDosCallFailed(platform, program, rewrite.why) : "larger than a node menu";
+  if (rewrite.outcome == MenuRewriteOutcome::Failed) {
     return still_names("neither replaced, as " + reason + ", nor rewritten in place: " +
-                       DosErrorText(error));
+                       DosErrorText(rewrite.in_place_error));
   }
   platform.DosWriteStandardError(done + " (rewritten in place: " + reason + ")");
   door.call.HandedBack = command;

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include "door/catalogue.h"
 #include "door/find_search.h"
 #include "door/selection_actions.h"
 #include "door/text_fields.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -25,11 +26,9 @@ struct FocusedList {
     return static_cast<int>(std::min<size_t>(door.selection.GroupCount, c.GroupList.size()));
   }
   std::string_view NameAt(int i) const {
-    const Catalogue& c = door.catalogue;
-    if (!areas) return c.GroupList[static_cast<size_t>(i - 1)].Name;
-    const uint16_t index = c.VisibleList[static_cast<size_t>(i - 1)];
-    if (index < 1 || index > c.AreaList.size()) return {};
-    return c.AreaList[index - 1u].Name;
+    if (!areas) return GroupEntryAt(door, i)->Name;
+    const AreaEntry* area = VisibleAreaEntryAt(door, i);
+    return area ? std::string_view(area->Name) : std::string_view();
   }
 };
 
@@ -92,34 +91,28 @@ void TakeCharacter(DoorContext& door, uint8_t key, uint32_t now) {
   Stepped(door);
 }
 
-struct LineColours {
-  uint8_t normal_fg, normal_bg, selected_fg, selected_bg;
-};
-
-LineColours FocusedColours(const DoorContext& door) {
+const PaneColours& FocusedColours(const DoorContext& door) {
   const ColourTable& c = door.colours;
-  if (door.selection.Focus == ListFocus::AreaPane)
-    return {c.AreaNormalFg, c.AreaNormalBg, c.AreaSelectedFg, c.AreaSelectedBg};
-  return {c.GroupNormalFg, c.GroupNormalBg, c.GroupSelectedFg, c.GroupSelectedBg};
+  return door.selection.Focus == ListFocus::AreaPane ? c.areas : c.groups;
 }
 
 // The label in the pane's other lines' colours, the text in its highlight's, blanks to
 // the line's width; a line too narrow for both keeps the text's end, the last key.
 void WriteFindLine(DoorContext& door) {
   const DoorSettings& s = door.settings;
-  const LineColours colours = FocusedColours(door);
+  const PaneColours& colours = FocusedColours(door);
   const std::string& text = door.find.Text;
   const size_t width = s.StatsWidth;
   const size_t whole = kFindLabel.size() + text.size();
   const size_t cut = whole > width ? whole - width : 0;
   const size_t label_cut = std::min(cut, kFindLabel.size());
   TermGotoXY(door.term, s.StatsX, s.StatsY);
-  TermSetColours(door.term, colours.normal_fg, colours.normal_bg);
+  TermSetColours(door.term, colours.normal.fg, colours.normal.bg);
   TermWrite(door.term, kFindLabel.substr(label_cut));
-  TermSetColours(door.term, colours.selected_fg, colours.selected_bg);
+  TermSetColours(door.term, colours.selected.fg, colours.selected.bg);
   TermWrite(door.term, std::string_view(text).substr(cut - label_cut));
   if (whole < width) {
-    TermSetColours(door.term, colours.normal_fg, colours.normal_bg);
+    TermSetColours(door.term, colours.normal.fg, colours.normal.bg);
     WriteField(door.term, "", static_cast<uint8_t>(width - whole));
   }
 }
@@ -196,9 +189,9 @@ void DrawFindLine(DoorContext& door) {
   find.LineShown = false;
   // Drawn in this pass over the text already.
   if (door.StatsShown) return;
-  const LineColours colours = FocusedColours(door);
+  const PaneColours& colours = FocusedColours(door);
   TermGotoXY(door.term, s.StatsX, s.StatsY);
-  TermSetColours(door.term, colours.normal_fg, colours.normal_bg);
+  TermSetColours(door.term, colours.normal.fg, colours.normal.bg);
   WriteField(door.term, "", s.StatsWidth);
 }
 

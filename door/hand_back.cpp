@@ -2,32 +2,17 @@
 
 #include <algorithm>
 
+#include "door/node_menu_rewrite.h"
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 namespace {
 
-constexpr uint8_t kCommandEntryType = 1;
-
 std::string Unsigned(uint16_t value) { return FormatNumber(value, 0); }
 
 }  // namespace
-
-int RewriteSecondRecordInPlace(Platform& platform, const std::string& path,
-                               std::span<const uint8_t> records, bool cut_behind) {
-  DosHandle handle = -1;
-  int error = platform.DosOpen(path, OpenMode::ReadWrite, handle);
-  if (error != dos::kOk) return error;
-  error = platform.DosSeek(handle, kMenuRecordSize);
-  if (error == dos::kOk) {
-    error = platform.DosWrite(handle, records.data() + kMenuRecordSize, kMenuRecordSize);
-  }
-  // A write of no bytes sets the end of the file at the position, behind record 2.
-  if (error == dos::kOk && cut_behind) error = platform.DosWrite(handle, records.data(), 0);
-  const int close_error = platform.DosClose(handle);
-  return error != dos::kOk ? error : close_error;
-}
 
 std::string HandBackCommand(const DoorSettings& settings, CatalogueKind kind, uint16_t group,
                             uint16_t area, HandBackForm form) {
@@ -81,49 +66,39 @@ std::string NodeMenuPath(const SystemPaths& paths, uint16_t node) {
   return paths.MenuPath + "VANTO-" + Unsigned(node) + ".MNU";
 }
 
-std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
-                                        const std::string& command) {
-  std::vector<uint8_t> records(kHandBackBytes, 0);
-  std::copy_n(old_bytes.begin(), std::min(old_bytes.size(), records.size()), records.begin());
-  uint8_t* second = records.data() + kMenuRecordSize;
-  second[kMenuTypeOffset] = kCommandEntryType;
-  size_t length = std::min(command.size(), kMenuDataCapacity);
-  second[kMenuDataOffset] = static_cast<uint8_t>(length);
-  std::copy_n(command.begin(), length, second + kMenuDataOffset + 1);
-  return records;
-}
-
 void HandBack(DoorContext& door, uint16_t group, uint16_t area) {
   const std::string path = NodeMenuPath(door.paths, door.NodeNumber);
   std::vector<uint8_t> old_bytes = ReadFilePrefix(door.platform, kDoorFileErrors, path,
-                                                  kHandBackBytes, OpenMode::ReadOnly);
+                                                  kNodeMenuBytes, OpenMode::ReadOnly);
   const std::string command =
       HandBackCommand(door.settings, door.Kind, group, area, door.handback_form);
   std::vector<uint8_t> records = RewriteMenuRecords(old_bytes, command);
   // From here on the door finishes by itself: a termination request that comes now
   // must not end it with a signal's status after the menu has been handed back.
   door.platform.DosSetBreakCheck(false);
-  const int error = door.platform.DosReplaceFile(path, records);
-  if (error != dos::kOk) {
-    const DosExtendedError why = door.platform.DosGetExtendedError();
+  // The old menu whole after a failed replace, the caller's choice need not be lost
+  // with it: record 2 goes where it lies.
+  const MenuRewrite rewrite =
+      RewriteNodeMenu(door.platform, path, records, InPlaceRewrite::Record2Cut);
+  if (rewrite.outcome != MenuRewriteOutcome::Replaced) {
+    const int error = rewrite.replace_error;
+    const DosExtendedError& why = rewrite.why;
     const std::string program(kDoorFileErrors.program);
     const std::string host_path = FullHostPath(door.platform, path);
-    if (!ReplaceLeftTheOldFile(why)) {
+    if (!rewrite.in_place_tried) {
       // The menu itself refuses (made read-only during the call, a file system that
       // turned read-only): the choice is lost, and the sysop is told why.
-      const std::string reason = why.reason.empty() ? DosErrorText(error) : why.reason;
+      const std::string reason = ReasonOrDosError(error, why);
       FatalFileError(door.platform, kDoorFileErrors, error, path,
                      program + ": the hand-back cannot replace " + host_path + " as user " +
                          door.platform.HostUserName() + " (" + reason +
                          "): the caller's choice is lost");
     }
-    // The old menu is whole, and the caller's choice need not be lost with it.
     const std::string reason = WhyDosCallFailed(door.platform, program, why);
-    const int in_place = RewriteSecondRecordInPlace(door.platform, path, records, true);
-    if (in_place != dos::kOk) {
+    if (rewrite.outcome == MenuRewriteOutcome::Failed) {
       FatalFileError(door.platform, kDoorFileErrors, error, path,
                      program + ": " + host_path + " is neither replaced, as " + reason +
-                         ", nor rewritten in place: " + DosErrorText(in_place));
+                         ", nor rewritten in place: " + DosErrorText(rewrite.in_place_error));
     }
     door.platform.DosWriteStandardError(program + ": the hand-back rewrote " + host_path +
                                         " in place: " + reason);

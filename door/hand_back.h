@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "door/door_types.h"
+#include "records/menu_records.h"
 
 namespace vanto {
-
-inline constexpr size_t kHandBackBytes = 2 * kMenuRecordSize;  // records 1 and 2
 
 // "FILEMENU /FG=3 /F=17" or "MSGMENU /MG=3 /M=17"; in the area-only form "FILEMENU /F=17"
 // or "MSGMENU /M=17". Cut to the 135 characters the command field holds.
@@ -35,17 +34,6 @@ void HandBackOwnArea(DoorContext& door);
 
 // MenuPath + "VANTO-<node>.MNU".
 std::string NodeMenuPath(const SystemPaths& paths, uint16_t node);
-// Records 1 and 2 as they go back: the old bytes (missing ones zero), record 2's type
-// set to 1 and the command stored in its command field; the field's bytes behind the
-// new text keep what they held.
-std::vector<uint8_t> RewriteMenuRecords(std::span<const uint8_t> old_bytes,
-                                        const std::string& command);
-
-// The node menu rewritten where it lies: record 2 (of records) over the old one, and
-// with cut_behind the file cut behind it, as the replace would leave it. For a menu
-// directory in which no temporary file can be made; needs the menu open for writing.
-int RewriteSecondRecordInPlace(Platform& platform, const std::string& path,
-                               std::span<const uint8_t> records, bool cut_behind);
 
 // Rewrites the menu file, then marks the loop HandedBack and asks it to end. The file is
 // replaced whole, so a failure leaves the old menu intact. When the replace cannot make,

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "door/sysop_console.h"
+#include "door/status_bar.h"
 
 namespace vanto {
 namespace {

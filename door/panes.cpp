@@ -2,41 +2,18 @@
 
 #include <cstddef>
 
+#include "door/catalogue.h"
 #include "door/descriptions.h"
 #include "door/stats_line.h"
 #include "door/text_fields.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
 
-// Entry i (1-based) of each list, or null past either end: a top or a count that
-// does not match the list never reads outside it.
-const GroupEntry* GroupAt(const DoorContext& door, int i) {
-  const auto& groups = door.catalogue.GroupList;
-  if (i < 1 || i > door.selection.GroupCount || static_cast<size_t>(i) > groups.size())
-    return nullptr;
-  return &groups[static_cast<size_t>(i - 1)];
-}
-
-const AreaEntry* VisibleAreaAt(const DoorContext& door, int i) {
-  const auto& visible = door.catalogue.VisibleList;
-  const auto& areas = door.catalogue.AreaList;
-  if (i < 1 || i > door.selection.VisibleCount || static_cast<size_t>(i) > visible.size())
-    return nullptr;
-  uint16_t index = visible[static_cast<size_t>(i - 1)];
-  if (index < 1 || index > areas.size()) return nullptr;
-  return &areas[index - 1u];
-}
-
 // Row k of a pane sits k rows below its Y setting; rows are bytes, as the layout
 // values are.
 uint8_t PaneRow(uint8_t pane_y, int k) { return static_cast<uint8_t>(pane_y + k); }
-
-// The colour pairs of one pane: the highlight and the other lines while it holds the
-// focus, every line while the other pane holds it.
-struct PaneColours {
-  uint8_t selected_fg, selected_bg, normal_fg, normal_bg, inactive_fg, inactive_bg;
-};
 
 // Writes every line of a pane at its full width, each after its own cursor move and
 // colour change; name_at(i) gives entry i's name, or nothing past the list.
@@ -47,11 +24,11 @@ void DrawPaneLines(Terminal& term, uint8_t x, uint8_t y, uint8_t rows, int top, 
     int i = top + k - 1;
     TermGotoXY(term, x, PaneRow(y, k));
     if (!focused)
-      TermSetColours(term, c.inactive_fg, c.inactive_bg);
+      TermSetColours(term, c.inactive.fg, c.inactive.bg);
     else if (i == selected)
-      TermSetColours(term, c.selected_fg, c.selected_bg);
+      TermSetColours(term, c.selected.fg, c.selected.bg);
     else
-      TermSetColours(term, c.normal_fg, c.normal_bg);
+      TermSetColours(term, c.normal.fg, c.normal.bg);
     WriteField(term, name_at(i), kPaneWidth);
   }
 }
@@ -64,11 +41,9 @@ void DrawGroupPane(DoorContext& door) {
   const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::GroupPane;
   DrawPaneLines(door.term, settings.GroupPaneX, settings.GroupPaneY, settings.GroupPaneRows,
-                state.GroupTop, state.SelectedGroup, focused,
-                {c.GroupSelectedFg, c.GroupSelectedBg, c.GroupNormalFg, c.GroupNormalBg,
-                 c.GroupInactiveFg, c.GroupInactiveBg},
+                state.GroupTop, state.SelectedGroup, focused, c.groups,
                 [&door](int i) {
-                  const GroupEntry* group = GroupAt(door, i);
+                  const GroupEntry* group = GroupEntryAt(door, i);
                   return group ? group->Name.View() : std::string_view();
                 });
   if (door.StatsShown) EraseStatsLine(door);
@@ -81,14 +56,12 @@ void DrawAreaPane(DoorContext& door) {
   const ColourTable& c = door.colours;
   bool focused = state.Focus == ListFocus::AreaPane;
   DrawPaneLines(door.term, settings.AreaPaneX, settings.AreaPaneY, settings.AreaPaneRows,
-                state.AreaTop, state.SelectedArea, focused,
-                {c.AreaSelectedFg, c.AreaSelectedBg, c.AreaNormalFg, c.AreaNormalBg,
-                 c.AreaInactiveFg, c.AreaInactiveBg},
+                state.AreaTop, state.SelectedArea, focused, c.areas,
                 [&door](int i) {
-                  const AreaEntry* area = VisibleAreaAt(door, i);
+                  const AreaEntry* area = VisibleAreaEntryAt(door, i);
                   return area ? area->Name.View() : std::string_view();
                 });
-  if (door.StatsIndexOpen && focused) DrawStatsLine(door);
+  if (StatsIndexOpen(door) && focused) DrawStatsLine(door);
   if (focused && door.DescriptionsEnabled) ShowAreaDescription(door);
   // The marker takes the place of the first, blank line; a pane without lines has no
   // place for it.

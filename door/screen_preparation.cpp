@@ -1,8 +1,13 @@
 // What the door shows before the selection screen, and how it leaves the screen.
 #include <string>
 
-#include "door/sysop_console.h"
+#include "door/banner.h"
 #include "door/door_files.h"
+#include "door/screen_preparation.h"
+#include "door/status_bar.h"
+#include "terminal/caller_line.h"
+#include "terminal/console_utilities.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -9,8 +9,10 @@
 #include "door/key_decoder.h"
 #include "door/panes.h"
 #include "door/selection_actions.h"
-#include "door/sysop_console.h"
-#include "terminal/terminal.h"
+#include "door/status_bar.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -96,7 +98,7 @@ void WatchIdle(DoorContext& door, bool key_seen) {
 // release or carrier test in between, and no waiting.
 void HandleExtendedKey(DoorContext& door) {
   uint8_t scan_code = PollKey(door);
-  if (door.term.OutputMode == kOutputLocalOnly) door.sysop.LocalKeySeen = true;
+  if (!CallerInUse(door.term)) door.sysop.LocalKeySeen = true;
   Apply(door, DecodeExtendedKey(scan_code));
 }
 
@@ -112,7 +114,7 @@ void KeyPass(DoorContext& door) {
                                           FindPauseLeft(door)})
                               : 0,
                    !wants_byte);
-  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) {
+  if (CallerInUse(term) && !FossilCarrier(term)) {
     door.call.Ending = CallEnding::CarrierLost;
     CarrierLossStop(term);
   }
@@ -141,7 +143,7 @@ void KeyPass(DoorContext& door) {
 uint8_t PollKey(DoorContext& door) {
   Terminal& term = door.term;
   uint8_t key = kNoKey;
-  if (term.OutputMode != kOutputLocalOnly && FossilDataReady(term)) key = FossilReceiveChar(term);
+  if (CallerInUse(term) && FossilDataReady(term)) key = FossilReceiveChar(term);
   if (door.platform.KeyboardKeyWaiting()) {
     key = door.platform.KeyboardReadKey();
     door.sysop.LocalKeySeen = true;

@@ -1,12 +1,11 @@
-#include "door/settings_reader.h"
 #include "door/door_files.h"
+#include "door/settings_reader.h"
 
 #include <algorithm>
 #include <array>
 #include <vector>
 
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 
@@ -286,12 +285,15 @@ void ReadColourTable(DoorContext& door, const FileErrorStyle& style) {
   std::string path = door.paths.HomeDirectory + "VANTO.COL";
   if (!DoorFileUsable(door, path, "the default colours")) return;
   ColourTable& t = door.colours;
-  uint8_t* slots[] = {&t.DescriptionFg,   &t.DescriptionBg,   &t.GroupSelectedFg,
-                      &t.GroupSelectedBg, &t.GroupNormalFg,   &t.GroupNormalBg,
-                      &t.GroupInactiveFg, &t.GroupInactiveBg, &t.AreaSelectedFg,
-                      &t.AreaSelectedBg,  &t.AreaNormalFg,    &t.AreaNormalBg,
-                      &t.AreaInactiveFg,  &t.AreaInactiveBg,  &t.StatsFg,
-                      &t.StatsBg};
+  // VANTO.COL line n replaces slot n.
+  ColourPair* pairs[] = {&t.description,     &t.groups.selected, &t.groups.normal,
+                         &t.groups.inactive, &t.areas.selected,  &t.areas.normal,
+                         &t.areas.inactive,  &t.stats};
+  uint8_t* slots[2 * std::size(pairs)];
+  for (size_t i = 0; i < std::size(pairs); ++i) {
+    slots[2 * i] = &pairs[i]->fg;
+    slots[2 * i + 1] = &pairs[i]->bg;
+  }
   constexpr bool kReportShort = false;  // a short file makes its missing slots black, silently
   ReadSettingsFile(door, path, style, std::size(slots), kReportShort,
                    [&slots](auto number, auto) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "door/door_types.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

@@ -8,20 +8,22 @@
 #include "door/find_keys.h"
 #include "door/hand_back.h"
 #include "door/idle_limit.h"
+#include "door/screen_preparation.h"
 #include "door/selection_loop.h"
 #include "door/settings_reader.h"
-#include "door/sysop_console.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
 
 namespace {
 
-const std::string kError = "\xFE Error - ";
+const std::string kError(kErrorPrefix);
 
 // The test of CONFIG.RA, then its menu directory.
 void ReadSystemConfig(DoorContext& door) {
@@ -91,15 +93,14 @@ void NoteWhyNotOpened(DoorContext& door, const std::string& name, std::vector<st
 // VANTO.IDX is used only when it holds exactly one record per FILES.RA record.
 void OpenStatsIndex(DoorContext& door) {
   const std::string path = door.paths.HomeDirectory + "VANTO.IDX";
-  door.StatsIndexOpen = door.Kind == CatalogueKind::FileAreas &&
-                        DoorFileUsable(door, path, "no statistics line");
-  if (!door.StatsIndexOpen) return;
+  if (door.Kind != CatalogueKind::FileAreas || !DoorFileUsable(door, path, "no statistics line")) {
+    return;
+  }
   door.StatsIndex = OpenOrDie(door.platform, kDoorFileErrors, path, OpenMode::ReadOnly);
   uint32_t size = SizeOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
   if (size / kAreaStatsSize != door.catalogue.FilesRecordCount) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex, path);
     door.StatsIndex = -1;
-    door.StatsIndexOpen = false;
     auto records = [](uint32_t count) {
       return std::to_string(count) + (count == 1 ? " record" : " records");
     };
@@ -270,10 +271,10 @@ void StartUp(DoorContext& door, const std::vector<std::string>& arguments) {
 
 void ShutDown(DoorContext& door) {
   ReleaseCatalogue(door);
-  if (door.StatsIndexOpen) {
+  if (StatsIndexOpen(door)) {
     CloseOrDie(door.platform, kDoorFileErrors, door.StatsIndex,
                door.paths.HomeDirectory + "VANTO.IDX");
-    door.StatsIndexOpen = false;
+    door.StatsIndex = -1;
   }
   // The last screen reaches the driver before its release drains the line.
   ExitScreen(door);

@@ -5,7 +5,8 @@
 
 #include "door/catalogue.h"
 #include "door/text_fields.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -106,7 +107,7 @@ void DrawStatsLine(DoorContext& door) {
                           group ? group->Name.View() : std::string_view(),
                           area ? area->Name.View() : std::string_view());
   TermGotoXY(door.term, door.settings.StatsX, door.settings.StatsY);
-  TermSetColours(door.term, door.colours.StatsFg, door.colours.StatsBg);
+  TermSetColours(door.term, door.colours.stats.fg, door.colours.stats.bg);
   WriteField(door.term, text, door.settings.StatsWidth);
 }
 

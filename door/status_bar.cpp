@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/sysop_console.h"
+#include "door/status_bar.h"
 #include "door/text_fields.h"
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -211,8 +212,7 @@ std::string FlagText(uint8_t flags) {
 
 void HandleSysopKey(DoorContext& door, uint8_t scan_code) {
   // Without a remote side every key is the sysop's own.
-  door.sysop.LocalKeySeen =
-      door.sysop.LocalKeySeen || door.term.OutputMode == kOutputLocalOnly;
+  door.sysop.LocalKeySeen = door.sysop.LocalKeySeen || !CallerInUse(door.term);
   if (!door.sysop.LocalKeySeen) return;
   void (*draw)(DoorContext&) = nullptr;
   switch (scan_code) {

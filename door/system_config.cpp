@@ -1,7 +1,7 @@
 #include "door/system_config.h"
 
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 
 namespace vanto {
 

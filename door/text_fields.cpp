@@ -1,4 +1,5 @@
 #include "door/text_fields.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 

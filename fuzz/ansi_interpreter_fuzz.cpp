@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "e2e/cp437_glyphs.h"
 #include "fuzz/fuzz_support.h"
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 #include "terminal/frame_diff.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // entry holding it, and every other byte of the two records is carried through (zero
 // past the file).
 #include "door/hand_back.h"
+#include "door/node_menu_rewrite.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(command.compare(0, std::min(menu.size(), kMenuDataCapacity), menu, 0, kMenuDataCapacity) == 0);
   const std::span<const uint8_t> old_bytes = input.bytes;
   const std::vector<uint8_t> records = RewriteMenuRecords(old_bytes, command);
-  FUZZ_CHECK(records.size() == kHandBackBytes);
+  FUZZ_CHECK(records.size() == kNodeMenuBytes);
   const size_t type = kMenuRecordSize + kMenuTypeOffset;
   const size_t field = kMenuRecordSize + kMenuDataOffset;
   FUZZ_CHECK(records[type] == 1 && records[field] == command.size());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "records/menu_records.h"
 #include "records/ra_records.h"
 
 namespace vanto {

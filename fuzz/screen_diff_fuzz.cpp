@@ -2,7 +2,7 @@
 // diff's runs lie on the screen, begin and end with a changed cell, and copying them
 // from the new screen onto the old one gives the new picture.
 #include "fuzz/fuzz_support.h"
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace vanto;

@@ -43,7 +43,7 @@ void CheckKeyPass(const DoorContext& door) {
 // The command of the hand-back names the caller's current place or a group and one of
 // the areas it shows.
 void CheckHandBack(const DoorContext& door, const std::vector<uint8_t>& menu) {
-  FUZZ_CHECK(menu.size() == kHandBackBytes && menu[kMenuRecordSize + kMenuTypeOffset] == 1);
+  FUZZ_CHECK(menu.size() == kNodeMenuBytes && menu[kMenuRecordSize + kMenuTypeOffset] == 1);
   const uint8_t* field = menu.data() + kMenuRecordSize + kMenuDataOffset;
   const std::string command(reinterpret_cast<const char*>(field + 1), field[0]);
   const bool files = door.Kind == CatalogueKind::FileAreas;
@@ -101,7 +101,7 @@ void BuildDoor(DoorContext& door, fuzz::MemoryFilePlatform& platform, fuzz::Fuzz
       const auto record = EncodeAreaStats({n * 7 - 100, static_cast<int32_t>(n * 0x01010101u)});
       index.insert(index.end(), record.begin(), record.end());
     }
-    door.StatsIndexOpen = platform.DosOpen(kIndex, OpenMode::ReadOnly, door.StatsIndex) == dos::kOk;
+    if (platform.DosOpen(kIndex, OpenMode::ReadOnly, door.StatsIndex) != dos::kOk) door.StatsIndex = -1;
   }
   const std::span<const uint8_t> menu = input.Take(input.Byte() * 4u);
   platform.files[kMenu].assign(menu.begin(), menu.end());

@@ -2,7 +2,7 @@
 // EXITINFO.BBS: they draw on rows 24 and 25 only (nothing scrolls the screen above),
 // send nothing to the caller, and leave the output mode as it was, whatever control
 // bytes the texts hold.
-#include "door/sysop_console.h"
+#include "door/status_bar.h"
 #include "fuzz/fuzz_support.h"
 #include "support/fake_platform.h"
 

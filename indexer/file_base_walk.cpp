@@ -5,11 +5,11 @@
 #include <span>
 
 #include "indexer/progress_line.h"
+#include "records/little_endian.h"
 
 namespace vanto {
 namespace {
 
-inline constexpr size_t kHeaderSizeOffset = 13;
 inline constexpr size_t kBlockAlignment = 64;
 inline constexpr size_t kBlockBytes = size_t{kHeaderBlockRecords} * kFileHeaderRecordSize;
 // Reports of a failed walk stand where the finished walk leaves the cursor.
@@ -20,9 +20,7 @@ inline constexpr uint8_t kReportRow = 8;
 uint32_t SumOfSizes(const uint8_t* records, uint32_t count) {
   uint32_t sum = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t* size = records + i * kFileHeaderRecordSize + kHeaderSizeOffset;
-    sum += static_cast<uint32_t>(size[0]) | (static_cast<uint32_t>(size[1]) << 8) |
-           (static_cast<uint32_t>(size[2]) << 16) | (static_cast<uint32_t>(size[3]) << 24);
+    sum += LoadU32(records + i * kFileHeaderRecordSize + kFileHeaderSizeOffset);
   }
   return sum;
 }

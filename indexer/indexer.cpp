@@ -3,11 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "indexer/file_base_walk.h"
 #include "indexer/progress_line.h"
-#include "records/ra_records.h"
 #include "platform/program_exit.h"
-#include "terminal/dos_file.h"
+#include "records/ra_records.h"
+#include "terminal/console_utilities.h"
 
 namespace vanto {
 namespace {

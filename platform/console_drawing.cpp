@@ -2,13 +2,11 @@
 
 #include <array>
 
-#include "platform/cp437.h"
+#include "screen/colour_order.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {
-
-// PC colour numbers (0 black, 1 blue, 2 green, 3 cyan, 4 red, ...) as ANSI colours.
-constexpr std::array<int, 8> kPcToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr int kUnknownAttribute = -1;
 
@@ -53,9 +51,9 @@ std::string AttributeSequence(uint8_t attribute) {
   const int background = (attribute >> 4) & 0x07;
   std::string out = "\x1B[0;";
   if ((attribute & 0x80) != 0) out += "5;";
-  out += std::to_string(((foreground & 8) != 0 ? 90 : 30) + kPcToAnsi[static_cast<size_t>(foreground & 7)]);
+  out += std::to_string(((foreground & 8) != 0 ? 90 : 30) + PcToAnsiColour(static_cast<uint8_t>(foreground)));
   out += ';';
-  out += std::to_string(40 + kPcToAnsi[static_cast<size_t>(background)]);
+  out += std::to_string(40 + PcToAnsiColour(static_cast<uint8_t>(background)));
   out += 'm';
   return out;
 }

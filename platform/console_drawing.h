@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

@@ -1,6 +1,6 @@
 #include "platform/console_text.h"
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

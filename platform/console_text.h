@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

@@ -5,7 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
+#include "platform/fossil_abi.h"
 #include "platform/telnet_filter.h"
 
 namespace vanto {
@@ -23,17 +24,11 @@ constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
 
-constexpr uint16_t kSignature = 0x1954;
 constexpr uint8_t kHighestFunction = 0x1B;
 constexpr uint8_t kRevision = 5;
 
-// Line status (AH) and modem status (AL) bits of request 03h.
-constexpr uint16_t kReceiveDataReady = 0x0100;
-constexpr uint16_t kTransmitRoom = 0x2000;
-constexpr uint16_t kTransmitEmpty = 0x4000;
-constexpr uint16_t kAlwaysSet = 0x0008;
-constexpr uint16_t kCarrierDetect = 0x0080;
-constexpr uint16_t kReceiveTimeout = 0x8000;
+using fossil::kReceiveTimeout;
+using fossil::kSignature;
 
 }  // namespace
 
@@ -237,10 +232,6 @@ bool FossilDriver::CarrierPresent() const {
   return channel_ && channel_->carrier && !hang_up_.load();
 }
 
-bool FossilDriver::ReceiveRoom() const {
-  return channel_ && channel_->receive.size() < kReceiveBufferSize;
-}
-
 bool FossilDriver::DataWaiting() const { return channel_ && !channel_->receive.empty(); }
 
 const FossilChannel* FossilDriver::WatchedChannel() const {
@@ -312,7 +303,7 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
     // Input is taken meanwhile where there is room for it; a full receive buffer is not
     // watched, or every wait would end at once.
     const ChannelEvents events = channel_->link->Wait(
-        ReceiveRoom(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+        WantsInput(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
     if (events.hung_up) LoseCarrier();
     if (events.readable) Service();
   }
@@ -320,17 +311,17 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
 
 uint16_t FossilDriver::Status() {
   const Channel& channel = *channel_;
-  uint16_t status = kAlwaysSet;
-  if (channel.carrier) status |= kCarrierDetect;
-  if (!channel.receive.empty()) status |= kReceiveDataReady;
-  if (channel.transmit.size() < kTransmitBufferSize) status |= kTransmitRoom;
+  uint16_t status = fossil::kStatusAlwaysSet;
+  if (channel.carrier) status |= fossil::kStatusCarrier;
+  if (!channel.receive.empty()) status |= fossil::kStatusDataReady;
+  if (channel.transmit.size() < kTransmitBufferSize) status |= fossil::kStatusTransmitRoom;
   // Empty only once the line has carried it all: the channel's own queue counts too.
   if (channel.carrier && channel.transmit.empty() && channel.WireEmpty()) {
     SampleUnsent();
-    if (pace_.unsent == 0) status |= kTransmitEmpty;
+    if (pace_.unsent == 0) status |= fossil::kStatusTransmitEmpty;
   } else if (!channel.carrier) {
     pace_.unsent = 0;
-    status |= kTransmitEmpty;  // nothing more goes out
+    status |= fossil::kStatusTransmitEmpty;  // nothing more goes out
   }
   return status;
 }
@@ -356,7 +347,7 @@ void FossilDriver::Transmit(uint8_t byte) {
       LoseCarrier();
       return;
     }
-    const ChannelEvents events = channel_->link->Wait(ReceiveRoom(), true, kWaitSliceMs);
+    const ChannelEvents events = channel_->link->Wait(WantsInput(), true, kWaitSliceMs);
     if (events.hung_up) {
       LoseCarrier();
       return;
@@ -388,7 +379,7 @@ uint16_t FossilDriver::Receive() {
 
 void FossilDriver::Interrupt(FossilRegisters& registers) {
   const uint8_t function = HighByte(registers.ax);
-  if (function == 0x04) {
+  if (function == fossil::kInit) {
     if (!channel_ || channel_->port != registers.dx) OpenPort(registers.dx);
     if (!channel_) {
       registers.ax = 0;
@@ -400,32 +391,32 @@ void FossilDriver::Interrupt(FossilRegisters& registers) {
   }
   if (!channel_ || channel_->port != registers.dx) {
     // Not an initialised port: answer as interrupt 14h does without a FOSSIL.
-    if (function <= 0x03 || function == 0x19) registers.ax = 0;
+    if (function <= fossil::kStatus || function == fossil::kWriteBlock) registers.ax = 0;
     return;
   }
   switch (function) {
-    case 0x00:  // set line parameters
+    case fossil::kSetLine:
       if (channel_->link) channel_->link->SetLineParameters(LowByte(registers.ax));
       registers.ax = Status();
       break;
-    case 0x01:  // transmit, waiting while the buffer is full
+    case fossil::kTransmit:  // waits while the buffer is full
       Transmit(LowByte(registers.ax));
       registers.ax = Status();
       break;
-    case 0x02:  // receive, waiting for a byte
+    case fossil::kReceive:  // waits for a byte
       registers.ax = Receive();
       break;
-    case 0x03:  // status
+    case fossil::kStatus:
       CheckCarrier();
       Flush();
       if (!line_quiet_) Service();
       registers.ax = Status();
-      if ((registers.ax & kCarrierDetect) != 0) carrier_reported_ = true;
+      if ((registers.ax & fossil::kStatusCarrier) != 0) carrier_reported_ = true;
       break;
-    case 0x05:  // deinitialise: the rest goes out, the channel stays for what follows
+    case fossil::kDeinit:  // the rest goes out, the channel stays for what follows
       Drain(kDrainLimit);
       break;
-    case 0x19: {  // write block, no wait
+    case fossil::kWriteBlock: {  // no wait
       CheckCarrier();
       const size_t length = registers.es_di == nullptr ? 0 : registers.cx;
       if (!channel_->carrier) {

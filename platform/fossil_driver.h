@@ -103,8 +103,6 @@ class FossilDriver {
   void LoseCarrier();
   size_t Flush();
   uint16_t Status();
-  // True while the receive buffer can take more of the caller's bytes.
-  bool ReceiveRoom() const;
   // Reads how much the channel still holds unsent (and, once the line has stalled,
   // whether it has room) into the line's pace.
   void SampleUnsent();

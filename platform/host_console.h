@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

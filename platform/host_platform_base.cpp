@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/fossil_abi.h"
 #include "platform/program_exit.h"
 
 namespace vanto {
@@ -9,7 +10,7 @@ namespace {
 
 // A run in which no key can ever come: no caller on the line and no way for the sysop
 // to type. It would wait for ever, holding the node.
-constexpr const char* kNobodyThereMessage = "\xFE Error - No caller and no local keyboard";
+constexpr std::string_view kNobodyThere = "No caller and no local keyboard";
 // A hang-up ends a run that has nobody to notice it as SIGHUP would.
 constexpr int kHangUpSignal = 1;
 
@@ -65,7 +66,7 @@ void HostPlatformBase::EndIfNobodyThere() {
   if (!options_.with_keyboard || !options_.with_fossil) return;
   if (LocalKeysCanCome()) return;
   if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
-  Console().Message(kNobodyThereMessage);
+  Console().Message(std::string(kErrorPrefix).append(kNobodyThere));
   throw ProgramExit{0};
 }
 
@@ -138,11 +139,13 @@ void HostPlatformBase::FossilInterrupt(FossilRegisters& registers) {
   const uint16_t port = registers.dx;
   // Headless before the driver puts the caller's terminal into raw mode, so that
   // closing the console never undoes those modes.
-  if (function == 0x04 && PortUsesStandardIo(port)) CallerTakesStandardIo();
+  if (function == fossil::kInit && PortUsesStandardIo(port)) CallerTakesStandardIo();
   fossil_->Interrupt(registers);
   // The cause follows the message the door gives for it, as every detail does.
-  if (function == 0x04 && registers.ax != 0x1954) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == 0x04 && registers.ax == 0x1954) {
+  if (function == fossil::kInit && registers.ax != fossil::kSignature) {
+    pending_note_ = "vanto: " + fossil_->OpenFailure();
+  }
+  if (function == fossil::kInit && registers.ax == fossil::kSignature) {
     fossil_port_ = port;
     if (fossil_->UsesStandardIo()) CallerTakesStandardIo();
   }

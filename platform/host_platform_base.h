@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ansi_interpreter.h"
 #include "platform/dos_file_system.h"
 #include "platform/fossil_driver.h"
 #include "platform/host_console.h"
 #include "platform/host_platform.h"
 #include "platform/platform.h"
+#include "screen/ansi_interpreter.h"
 
 namespace vanto {
 

@@ -11,6 +11,10 @@
 
 namespace vanto {
 
+// The door's messages that stop it begin with this, on the local console, on standard
+// error and in the call log: "■ Error - Carrier lost".
+inline constexpr std::string_view kErrorPrefix = "\xFE Error - ";
+
 // DOS error numbers. A fatal file error reports one and exits with it.
 namespace dos {
 inline constexpr int kOk = 0;

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "files/dos_file.h"
 #include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
+#include "screen/cp437.h"
 #include "setup/menu_program.h"
-#include "terminal/dos_file.h"
 
 namespace {
 

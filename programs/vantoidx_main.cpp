@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "files/dos_file.h"
 #include "indexer/indexer.h"
 #include "platform/host_platform.h"
 #include "platform/program_exit.h"
 #include "programs/standard_options.h"
-#include "terminal/dos_file.h"
 
 namespace {
 

@@ -45,6 +45,20 @@ inline void WriteI32(std::span<uint8_t> bytes, size_t offset, int32_t value) {
   WriteU32(bytes, offset, static_cast<uint32_t>(value));
 }
 
+// A 32-bit field at a place already known to hold its four bytes: no bounds test, for
+// the indexer's inner loop.
+inline uint32_t LoadU32(const uint8_t* field) {
+  return static_cast<uint32_t>(field[0]) | (static_cast<uint32_t>(field[1]) << 8) |
+         (static_cast<uint32_t>(field[2]) << 16) | (static_cast<uint32_t>(field[3]) << 24);
+}
+
+// A CountedString field of a record: where its length byte lies, how many characters
+// it holds.
+struct CountedField {
+  size_t offset;
+  size_t capacity;
+};
+
 // CountedString[capacity]: a length byte, then capacity character bytes. A length
 // byte above the capacity is held to it, so a field never reads into its neighbour.
 inline std::string ReadCountedString(std::span<const uint8_t> bytes, size_t offset,
@@ -54,6 +68,9 @@ inline std::string ReadCountedString(std::span<const uint8_t> bytes, size_t offs
   std::string text;
   for (size_t i = 0; i < length; ++i) text.push_back(static_cast<char>(ReadU8(bytes, offset + 1 + i)));
   return text;
+}
+inline std::string ReadCountedString(std::span<const uint8_t> bytes, CountedField field) {
+  return ReadCountedString(bytes, field.offset, field.capacity);
 }
 
 // Stores the length byte and the characters; the bytes of the field behind the text

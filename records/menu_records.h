@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,17 @@
 #include "records/ra_records.h"
 
 namespace vanto {
+
+// A menu file's record: the door changes the type byte and the command data of the
+// second record and carries every other byte through. The hand-back's node menu is
+// records 1 and 2.
+inline constexpr size_t kMenuRecordSize = 464;
+inline constexpr size_t kMenuTypeOffset = 0;
+inline constexpr size_t kMenuDataOffset = 276;
+inline constexpr size_t kMenuDataCapacity = 135;
+using MenuRecord = std::array<uint8_t, kMenuRecordSize>;
+
+inline constexpr size_t kNodeMenuBytes = 2 * kMenuRecordSize;
 
 // Offsets in a 464-byte menu record beyond the type and the optional data.
 inline constexpr size_t kMenuMinSecurityOffset = 1;   // 16-bit

@@ -19,29 +19,30 @@ ModemRecord DecodeModemRecord(std::span<const uint8_t> bytes) {
 
 CallerState DecodeExitInfo(std::span<const uint8_t> bytes) {
   CallerState c;
-  c.ConnectSpeed = ReadU16(bytes, 0);
-  c.CallerName = ReadCountedString(bytes, 241, 35);
-  c.CallerLocation = ReadCountedString(bytes, 277, 255);
-  c.DataPhone = ReadCountedString(bytes, 628, 15);
-  c.VoicePhone = ReadCountedString(bytes, 644, 15);
-  c.LastCallTime = ReadCountedString(bytes, 660, 5);
-  c.LastCallDate = ReadCountedString(bytes, 666, 8);
-  c.AnsiGraphics = (ReadU8(bytes, 675) & 0x08) != 0;
-  c.AvatarGraphics = (ReadU8(bytes, 676) & 0x02) != 0;
-  for (size_t i = 0; i < 4; ++i) c.Flags[i] = ReadU8(bytes, 677 + i);
-  c.SecurityLevel = ReadU16(bytes, 691);
-  c.TimesCalled = ReadI32(bytes, 697);
-  c.Uploads = ReadI32(bytes, 701);
-  c.Downloads = ReadI32(bytes, 705);
-  c.UploadKilobytes = ReadI32(bytes, 709);
-  c.DownloadKilobytes = ReadI32(bytes, 713);
-  c.FirstCallDate = ReadCountedString(bytes, 1128, 8);
-  c.BirthDate = ReadCountedString(bytes, 1137, 255);
-  c.MessageArea = ReadU16(bytes, 1194);
-  c.FileArea = ReadU16(bytes, 1196);
-  c.FileGroup = ReadU16(bytes, 1199);
-  c.MessageGroup = ReadU16(bytes, 1207);
-  c.TimeLimit = ReadU16(bytes, 1293);
+  using namespace exit_info;
+  c.ConnectSpeed = ReadU16(bytes, kConnectSpeed);
+  c.CallerName = ReadCountedString(bytes, kCallerName);
+  c.CallerLocation = ReadCountedString(bytes, kCallerLocation);
+  c.DataPhone = ReadCountedString(bytes, kDataPhone);
+  c.VoicePhone = ReadCountedString(bytes, kVoicePhone);
+  c.LastCallTime = ReadCountedString(bytes, kLastCallTime);
+  c.LastCallDate = ReadCountedString(bytes, kLastCallDate);
+  c.AnsiGraphics = (ReadU8(bytes, kAttribute) & kAttributeAnsi) != 0;
+  c.AvatarGraphics = (ReadU8(bytes, kAttribute2) & kAttribute2Avatar) != 0;
+  for (size_t i = 0; i < c.Flags.size(); ++i) c.Flags[i] = ReadU8(bytes, kFlags + i);
+  c.SecurityLevel = ReadU16(bytes, kSecurityLevel);
+  c.TimesCalled = ReadI32(bytes, kTimesCalled);
+  c.Uploads = ReadI32(bytes, kUploads);
+  c.Downloads = ReadI32(bytes, kDownloads);
+  c.UploadKilobytes = ReadI32(bytes, kUploadKilobytes);
+  c.DownloadKilobytes = ReadI32(bytes, kDownloadKilobytes);
+  c.FirstCallDate = ReadCountedString(bytes, kFirstCallDate);
+  c.BirthDate = ReadCountedString(bytes, kBirthDate);
+  c.MessageArea = ReadU16(bytes, kMessageArea);
+  c.FileArea = ReadU16(bytes, kFileArea);
+  c.FileGroup = ReadU16(bytes, kFileGroup);
+  c.MessageGroup = ReadU16(bytes, kMessageGroup);
+  c.TimeLimit = ReadU16(bytes, kTimeLimit);
   return c;
 }
 
@@ -75,7 +76,8 @@ AreaRecord DecodeMessageAreaRecord(std::span<const uint8_t> bytes) {
 }
 
 FileHeaderRecord DecodeFileHeaderRecord(std::span<const uint8_t> bytes) {
-  return FileHeaderRecord{ReadCountedString(bytes, 0, 12), ReadI32(bytes, 13)};
+  return FileHeaderRecord{ReadCountedString(bytes, kFileHeaderName),
+                          ReadI32(bytes, kFileHeaderSizeOffset)};
 }
 
 AreaStats DecodeAreaStats(std::span<const uint8_t> bytes) {

@@ -7,6 +7,8 @@
 #include <span>
 #include <string>
 
+#include "records/little_endian.h"
+
 namespace vanto {
 
 // CONFIG.RA: the programs read its first 6331 bytes.
@@ -30,8 +32,36 @@ struct ModemRecord {
 };
 ModemRecord DecodeModemRecord(std::span<const uint8_t> bytes);
 
-// EXITINFO.BBS: exactly 2363 bytes are read.
+// EXITINFO.BBS: exactly 2363 bytes are read. Where the fields read lie: 16-bit and
+// 32-bit numbers, flag bytes, and CountedString fields with their capacity.
 inline constexpr size_t kExitInfoSize = 2363;
+namespace exit_info {
+inline constexpr size_t kConnectSpeed = 0;                // 16-bit
+inline constexpr CountedField kCallerName{241, 35};
+inline constexpr CountedField kCallerLocation{277, 255};
+inline constexpr CountedField kDataPhone{628, 15};
+inline constexpr CountedField kVoicePhone{644, 15};
+inline constexpr CountedField kLastCallTime{660, 5};
+inline constexpr CountedField kLastCallDate{666, 8};
+inline constexpr size_t kAttribute = 675;                 // bit 3: ANSI graphics
+inline constexpr uint8_t kAttributeAnsi = 0x08;
+inline constexpr size_t kAttribute2 = 676;                // bit 1: AVATAR graphics
+inline constexpr uint8_t kAttribute2Avatar = 0x02;
+inline constexpr size_t kFlags = 677;                     // 4 bytes: flag sets A to D
+inline constexpr size_t kSecurityLevel = 691;             // 16-bit
+inline constexpr size_t kTimesCalled = 697;               // 32-bit, as the four after it
+inline constexpr size_t kUploads = 701;
+inline constexpr size_t kDownloads = 705;
+inline constexpr size_t kUploadKilobytes = 709;
+inline constexpr size_t kDownloadKilobytes = 713;
+inline constexpr CountedField kFirstCallDate{1128, 8};
+inline constexpr CountedField kBirthDate{1137, 255};
+inline constexpr size_t kMessageArea = 1194;              // 16-bit, as the four after it
+inline constexpr size_t kFileArea = 1196;
+inline constexpr size_t kFileGroup = 1199;
+inline constexpr size_t kMessageGroup = 1207;
+inline constexpr size_t kTimeLimit = 1293;
+}  // namespace exit_info
 struct CallerState {
   uint16_t ConnectSpeed = 0;
   std::string CallerName;
@@ -80,16 +110,10 @@ struct AreaRecord {
 AreaRecord DecodeFileAreaRecord(std::span<const uint8_t> bytes);
 AreaRecord DecodeMessageAreaRecord(std::span<const uint8_t> bytes);
 
-// A menu file's record: the door changes the type byte and the command data of the
-// second record and carries every other byte through.
-inline constexpr size_t kMenuRecordSize = 464;
-inline constexpr size_t kMenuTypeOffset = 0;
-inline constexpr size_t kMenuDataOffset = 276;
-inline constexpr size_t kMenuDataCapacity = 135;
-using MenuRecord = std::array<uint8_t, kMenuRecordSize>;
-
 // HDR\FDB<n>.HDR: 194-byte records of which two fields are read.
 inline constexpr size_t kFileHeaderRecordSize = 194;
+inline constexpr CountedField kFileHeaderName{0, 12};
+inline constexpr size_t kFileHeaderSizeOffset = 13;  // 32-bit
 struct FileHeaderRecord {
   std::string FileName;  // CountedString[12]
   int32_t Size = 0;

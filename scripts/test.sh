@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds everything and runs every test, under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a plain optimised build of the same tree. Prints a
+# UndefinedBehaviorSanitizer, then a plain optimised build of the same tree, after the
+# check that the includes keep to the layers (scripts/check_layers.sh). Prints a
 # line as each build and its tests start, a summary of each build, the tests that
 # failed and the compiler's errors; the whole log
 # stays in the file named at the end. Fails when anything failed.
@@ -52,6 +53,11 @@ suite() {
   rm -f "$dir.build.log" "$dir.ctest.log"
 }
 
+echo "layers: checking the includes"
+if ! sh scripts/check_layers.sh || ! sh scripts/check_layers.sh --self-test >>"$log" 2>&1; then
+  echo "layers: an include goes against the layers (above), or the check's self-test failed"
+  failed=1
+fi
 suite asan -DCMAKE_BUILD_TYPE=Debug -DVANTO_SANITIZE=ON
 suite release -DCMAKE_BUILD_TYPE=Release
 echo "The whole log: $log"

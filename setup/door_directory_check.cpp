@@ -7,12 +7,12 @@
 #include "door/descriptions.h"
 #include "door/door_files.h"
 #include "door/settings_reader.h"
-#include "platform/door32_sys.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
+#include "records/door32_sys.h"
 #include "records/ra_records.h"
 #include "setup/node_menus.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {
@@ -87,9 +87,7 @@ std::string NotUsable(Platform& platform, const std::string& path, const DoorFil
     why = "user " + platform.HostUserName() + " may not open it (" + check.error.reason + ")";
   } else {
     why = WhyDosCallFailed(platform, kDoor, check.error);
-    if (why.empty()) {
-      why = check.error.reason.empty() ? DosErrorText(check.error.error) : check.error.reason;
-    }
+    if (why.empty()) why = ReasonOrDosError(check.error.error, check.error);
   }
   return why + ", so it counts as absent: " + std::string(means);
 }
@@ -268,7 +266,7 @@ struct DirectoryCheck {
     const int error = TryReadFilePrefix(platform, file, kDoor32ReadLimit, bytes);
     if (error != dos::kOk) {
       const DosExtendedError why = platform.DosGetExtendedError();
-      const std::string cause = why.reason.empty() ? DosErrorText(error) : why.reason;
+      const std::string cause = ReasonOrDosError(error, why);
       return Failed(label, named,
                     Door32UnreadableReason(file, cause, platform.DosGetCurrentDirectory()) + stops);
     }

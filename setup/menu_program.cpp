@@ -9,11 +9,11 @@
 #include "door/startup.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "setup/door_directory_check.h"
 #include "setup/node_menus.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 
@@ -111,7 +111,7 @@ std::string CheckText(Platform& platform, const MenuCheck& check, bool node_menu
       return "cannot be read: " + DosErrorText(check.error) + Why(platform, check);
     case MenuState::TooShort:
       return std::to_string(check.size) + " bytes: fewer than the two records (" +
-             std::to_string(2 * kMenuRecordSize) + " bytes) the door needs";
+             std::to_string(kNodeMenuBytes) + " bytes) the door needs";
     case MenuState::NotSelfRunning:
       return "record 2 does not run by itself (its hot key is not the one byte 01h, "
              "Ctrl-A); " + SecondRecordText(check.second);

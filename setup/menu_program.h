@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/dos_file.h"
 #include "platform/platform.h"
-#include "terminal/dos_file.h"
 
 namespace vanto {
 

@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "door/hand_back.h"
+#include "door/node_menu_rewrite.h"
 #include "door/system_config.h"
 #include "door/text_fields.h"
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "records/ra_records.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {
@@ -153,22 +154,24 @@ MenuWrite WriteNodeMenu(Platform& platform, const std::string& path, std::string
   } else if (error != dos::kFileNotFound) {
     return Failure(platform, error);
   }
-  error = platform.DosReplaceFile(path, NodeMenuRecords(back_menu));
-  if (error != dos::kOk) return Failure(platform, error);
-  return Outcome(MenuWriteOutcome::Written);
+  const MenuRewrite rewrite =
+      RewriteNodeMenu(platform, path, NodeMenuRecords(back_menu), InPlaceRewrite::None);
+  if (rewrite.outcome == MenuRewriteOutcome::Replaced) return Outcome(MenuWriteOutcome::Written);
+  MenuWrite write = Outcome(MenuWriteOutcome::Failed, rewrite.replace_error);
+  write.why = rewrite.why;
+  return write;
 }
 
 MenuCheck CheckNodeMenu(Platform& platform, const std::string& path, bool lower_case) {
   MenuCheck check = Presence(platform, path, lower_case);
   if (check.state != MenuState::Ready && check.state != MenuState::ReadOnly) return check;
   std::vector<uint8_t> bytes;
-  constexpr uint32_t kTwoRecords = 2 * kMenuRecordSize;
-  if (int error = TryReadFilePrefix(platform, path, kTwoRecords, bytes); error != dos::kOk) {
+  if (int error = TryReadFilePrefix(platform, path, kNodeMenuBytes, bytes); error != dos::kOk) {
     check.state = MenuState::Unreadable;
     check.error = error;
     return check;
   }
-  if (bytes.size() < kTwoRecords) {
+  if (bytes.size() < kNodeMenuBytes) {
     check.state = MenuState::TooShort;
     check.size = static_cast<uint32_t>(bytes.size());
     return check;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "screen/colour_order.h"
+
 namespace vanto {
 namespace {
 
@@ -13,11 +15,11 @@ constexpr uint8_t kBackgroundColour = 0x70;
 bool Has(uint8_t attribute, uint8_t bit) { return (attribute & bit) != 0; }
 
 std::string ForegroundParameter(uint8_t attribute) {
-  return IntToText(static_cast<int16_t>(30 + AnsiColourOrder[attribute & kForegroundColour]));
+  return std::to_string(30 + PcToAnsiColour(attribute));
 }
 
 std::string BackgroundParameter(uint8_t attribute) {
-  return IntToText(static_cast<int16_t>(40 + AnsiColourOrder[(attribute >> 4) & 7]));
+  return std::to_string(40 + PcToAnsiColour(static_cast<uint8_t>(attribute >> 4)));
 }
 
 void Append(std::string& parameters, std::string_view parameter) {

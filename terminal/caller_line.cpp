@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/terminal.h"
+#include "platform/fossil_abi.h"
+#include "terminal/caller_line.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
 namespace {
 
-constexpr uint16_t kStatusDataReady = 0x0100;
-constexpr uint16_t kStatusTransmitEmpty = 0x4000;
 // While the last bytes wait for room, the wait is cut this short to try again.
 constexpr uint32_t kRoomWaitMs = 20;
 // The end of the call: the terminal's own colours first, so that the clear leaves the
@@ -19,10 +19,6 @@ constexpr uint32_t kRoomWaitMs = 20;
 // a DOS-era terminal and not on a VT one.
 constexpr std::string_view kEndOfCall = "\x1B[0m\x1B[2J\x1B[H";
 constexpr std::string_view kShowCursor = "\x1B[?25h";
-
-bool CallerInUse(const Terminal& term) {
-  return term.OutputMode == kOutputBoth || term.OutputMode == kOutputRemoteOnly;
-}
 
 // Hands the driver what it takes of the queue; request 19h answers with the count. A
 // buffer that filled is handed to the line at once and may have room again, so only a
@@ -61,8 +57,8 @@ void PresentFrame(Terminal& term, bool keys_first) {
   if (!caller.queue.empty()) return;
   if (caller.sent.known && caller.next == caller.sent.frame) return;
   const uint16_t status = FossilStatus(term);
-  if ((status & kStatusTransmitEmpty) == 0) return;
-  if (keys_first && ((status & kStatusDataReady) != 0 || term.platform.KeyboardKeyWaiting()))
+  if ((status & fossil::kStatusTransmitEmpty) == 0) return;
+  if (keys_first && ((status & fossil::kStatusDataReady) != 0 || term.platform.KeyboardKeyWaiting()))
     return;
   QueueFrame(term);
   HandOut(term);

@@ -1,20 +1,11 @@
 #include <cstdint>
 #include <string>
 
-#include "terminal/terminal.h"
+#include "terminal/caller_line.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
-
-bool FileExists(Platform& platform, const std::string& name) {
-  // DOS would open the standard input for an empty name and succeed.
-  if (name.empty()) return false;
-  DosHandle handle = -1;
-  // Read and write access: a read-only file or a directory counts as absent, and
-  // DIR\NUL is present exactly when DIR is a directory.
-  if (platform.DosOpen(name, OpenMode::ReadWrite, handle) != dos::kOk) return false;
-  platform.DosClose(handle);
-  return true;
-}
 
 // The caller's cursor follows the local one: hidden while the screen is up.
 void HideCursor(Terminal& term) {
@@ -31,7 +22,7 @@ void RestoreCursor(Terminal& term) {
 void WaitMs(Terminal& term, uint16_t milliseconds) {
   PresentFrame(term, false);
   term.platform.BiosWait(static_cast<uint32_t>(milliseconds) * 1000u);
-  if (term.OutputMode != kOutputLocalOnly && !FossilCarrier(term)) CarrierLossStop(term);
+  if (CallerInUse(term) && !FossilCarrier(term)) CarrierLossStop(term);
 }
 
 void SetCharWidth(Terminal& term, uint8_t dots) { term.platform.VgaSetCharWidth(dots); }

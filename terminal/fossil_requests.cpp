@@ -1,16 +1,15 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/charset_filter.h"
+#include "platform/fossil_abi.h"
+#include "screen/charset_filter.h"
 #include "platform/program_exit.h"
-#include "terminal/terminal.h"
+#include "terminal/caller_line.h"
+#include "terminal/fossil_requests.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
-
-constexpr uint16_t kFossilSignature = 0x1954;
-constexpr uint16_t kStatusCarrier = 0x0080;
-constexpr uint16_t kStatusDataReady = 0x0100;
 
 // Line byte of request 00h: 8 data bits, no parity, 1 stop bit; 0 for a speed the
 // door does not use.
@@ -34,13 +33,13 @@ FossilRegisters Request(const Terminal& term, uint8_t function, uint8_t al = 0) 
 
 bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
   FossilRegisters init;
-  init.ax = MakeWord(0x04, 0);
+  init.ax = MakeWord(fossil::kInit, 0);
   init.bx = 0;  // no break-flag signature
   init.dx = port;
   term.platform.FossilInterrupt(init);
   if (LowByte(init.bx) < port) return false;
   // Without a driver, interrupt 14h never answers with the signature.
-  if (init.ax != kFossilSignature) return false;
+  if (init.ax != fossil::kSignature) return false;
   term.FossilPort = port;
   // The driver converts the caller's line to UTF-8 by the same setting; the frame then
   // sends every cell as its glyph.
@@ -49,25 +48,25 @@ bool FossilInit(Terminal& term, uint8_t port, uint16_t speed) {
   term.caller.next.charset = utf8 ? CallerCharset::Utf8 : CallerCharset::Cp437;
   uint8_t line = LineByteForSpeed(speed);
   if (line == 0) return false;
-  FossilRegisters set_line = Request(term, 0x00, line);
+  FossilRegisters set_line = Request(term, fossil::kSetLine, line);
   term.platform.FossilInterrupt(set_line);
   return true;
 }
 
 void FossilDeinit(Terminal& term) {
   // What the driver has not taken yet goes first; 05h then drains the rest.
-  if (term.OutputMode != kOutputLocalOnly) HandOutQueued(term);
-  FossilRegisters registers = Request(term, 0x05);
+  if (CallerInUse(term)) HandOutQueued(term);
+  FossilRegisters registers = Request(term, fossil::kDeinit);
   term.platform.FossilInterrupt(registers);
 }
 
 void FossilSendChar(Terminal& term, uint8_t byte) {
-  FossilRegisters registers = Request(term, 0x01, byte);
+  FossilRegisters registers = Request(term, fossil::kTransmit, byte);
   term.platform.FossilInterrupt(registers);
 }
 
 uint16_t FossilSendBlock(Terminal& term, const uint8_t* data, uint16_t length) {
-  FossilRegisters registers = Request(term, 0x19);
+  FossilRegisters registers = Request(term, fossil::kWriteBlock);
   registers.cx = length;
   registers.es_di = data;
   term.platform.FossilInterrupt(registers);
@@ -75,20 +74,20 @@ uint16_t FossilSendBlock(Terminal& term, const uint8_t* data, uint16_t length) {
 }
 
 uint8_t FossilReceiveChar(Terminal& term) {
-  FossilRegisters registers = Request(term, 0x02);
+  FossilRegisters registers = Request(term, fossil::kReceive);
   term.platform.FossilInterrupt(registers);
   return LowByte(registers.ax);
 }
 
 uint16_t FossilStatus(Terminal& term) {
-  FossilRegisters registers = Request(term, 0x03);
+  FossilRegisters registers = Request(term, fossil::kStatus);
   term.platform.FossilInterrupt(registers);
   return registers.ax;
 }
 
-bool FossilCarrier(Terminal& term) { return (FossilStatus(term) & kStatusCarrier) != 0; }
+bool FossilCarrier(Terminal& term) { return (FossilStatus(term) & fossil::kStatusCarrier) != 0; }
 
-bool FossilDataReady(Terminal& term) { return (FossilStatus(term) & kStatusDataReady) != 0; }
+bool FossilDataReady(Terminal& term) { return (FossilStatus(term) & fossil::kStatusDataReady) != 0; }
 
 void CarrierLossStop(Terminal& term) {
   // Nothing of the normal exit runs: the line is not released and the cursor stays
@@ -96,7 +95,7 @@ void CarrierLossStop(Terminal& term) {
   // is known to be gone.
   term.CarrierLost = true;
   TermSetForeground(term, 7);
-  term.platform.VideoMessage("\xFE Error - Carrier lost");
+  term.platform.VideoMessage(std::string(kErrorPrefix).append("Carrier lost"));
   term.platform.BiosWait(1000u * 1000u);
   throw ProgramExit{0};
 }

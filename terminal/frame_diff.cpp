@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
 #include "terminal/caller_colours.h"
 
 namespace vanto {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <string_view>
 
+#include "files/dos_file.h"
 #include "terminal/caller_colours.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -47,8 +47,6 @@ void DeliverColours(Terminal& term, uint8_t attribute) {
 }
 
 }  // namespace
-
-std::string IntToText(int16_t value) { return std::to_string(value); }
 
 void TermWrite(Terminal& term, std::string_view text) {
   if (text.empty()) return;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/door32_sys.h"
+#include "records/door32_sys.h"
 
 namespace vanto {
 

@@ -23,7 +23,7 @@
 #endif
 #include <term.h>
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

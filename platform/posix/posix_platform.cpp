@@ -18,8 +18,8 @@
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"
 #include "platform/posix/posix_signals.h"
-#include "platform/program_exit.h"
 #include "platform/posix/terminal_keyboard.h"
+#include "platform/program_exit.h"
 
 namespace vanto {
 namespace {

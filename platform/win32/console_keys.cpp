@@ -3,8 +3,8 @@
 #include <array>
 #include <utility>
 
-#include "platform/cp437.h"
 #include "platform/host_keyboard.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

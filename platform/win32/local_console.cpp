@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/cp437.h"
 #include "platform/win32/host_error_text.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

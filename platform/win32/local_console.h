@@ -15,7 +15,7 @@
 
 #include "platform/console_text.h"
 #include "platform/host_console.h"
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 

@@ -1,7 +1,7 @@
 #include "platform/win32/wide_text.h"
 
-#include "platform/cp437.h"
 #include "platform/win32/host_error_text.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

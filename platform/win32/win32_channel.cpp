@@ -5,7 +5,7 @@
 #include <charconv>
 #include <climits>
 
-#include "platform/door32_sys.h"
+#include "records/door32_sys.h"
 #include "platform/fossil_driver.h"
 #include "platform/win32/wide_text.h"
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/host_platform_base.h"
@@ -12,8 +13,8 @@
 #include "platform/win32/console_keyboard.h"
 #include "platform/win32/host_error_text.h"
 #include "platform/win32/local_console.h"
-#include "platform/win32/win32_channel.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_channel.h"
 
 namespace vanto {
 namespace {

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "door/sysop_console.h"
+#include "door/banner.h"
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
+#include "terminal/console_utilities.h"
 
 namespace vanto {
 namespace {

@@ -100,7 +100,7 @@ TEST_F(DescriptionsTest, Panel) {
   EXPECT_FALSE(s.door.PanelBlank);
   EXPECT_TRUE(s.ScreensAgree());
 
-  s.door.colours.DescriptionFg = 7;
+  s.door.colours.description.fg = 7;
   ShowDescription(s.door, "");
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{2, 16, 0x0F, "", 30}, {2, 20, 0x0F, "", 30}}), "");
   EXPECT_TRUE(s.door.PanelBlank);
@@ -111,8 +111,8 @@ TEST_F(DescriptionsTest, Panel) {
 // The description colours of VANTO.COL; an empty file still fills the panel and
 // counts as shown.
 TEST_F(DescriptionsTest, EmptyFileInDescriptionColours) {
-  s.door.colours.DescriptionFg = 14;
-  s.door.colours.DescriptionBg = 1;
+  s.door.colours.description.fg = 14;
+  s.door.colours.description.bg = 1;
   s.door.PanelBlank = true;
   WriteDescription("FG3.TXT", "");
   ShowDescription(s.door, Path("FG3.TXT"));

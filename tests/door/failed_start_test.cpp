@@ -6,6 +6,7 @@
 
 #include "door/failed_start.h"
 #include "door/selection_fixture.h"
+#include "records/menu_records.h"
 
 namespace vanto::testing {
 namespace {

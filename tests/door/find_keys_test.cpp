@@ -50,7 +50,7 @@ struct FindDoor {
 
   FindDoor() {
     const char* const groups[] = {"Utilities", "Games", "Graphics & Art", "Programming",
-                                  "\x9A" "bersetzungen", "Demoscene"};
+                                  ("\x9A" "bersetzungen"), "Demoscene"};
     for (uint16_t g = 1; g <= 6; ++g) s.AddGroup(g, groups[g - 1]);
     const char* const utilities[] = {"Archivers", "Disk tools", "Editors", "Viewers", "Shells"};
     for (uint16_t a = 1; a <= 5; ++a) s.AddArea(a, utilities[a - 1], 1);
@@ -165,8 +165,8 @@ TEST(FindKeys, TypedKeys) {
 // end; given back as blanks in those colours. Only what changed goes out.
 TEST(FindKeys, TheTextStandsInTheStatisticsLinesPlaceInThePanesColours) {
   FindDoor t;
-  t.s.door.colours.AreaNormalFg = 3;
-  t.s.door.colours.AreaSelectedBg = 1;
+  t.s.door.colours.areas.normal.fg = 3;
+  t.s.door.colours.areas.selected.bg = 1;
   t.Prepare({G, 1});
   ASSERT_EQ(t.Run(OneByOne("gam\x1B[Cq\b")), LoopEnd::InputExhausted);
   ASSERT_EQ(t.sent_marks.size(), 9u);

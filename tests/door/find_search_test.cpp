@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/find_search.h"
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 namespace {

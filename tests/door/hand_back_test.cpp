@@ -67,15 +67,16 @@ Bytes Pattern(size_t size) {
   return bytes;
 }
 
-// The file as it must be afterwards: records 1 and 2 of the old file (zeros where it
-// had none), type 1, the command's length and characters, the rest of the field kept.
+// The file as it must be afterwards, in the menu file's own numbers: records 1 and 2
+// of the old file (464 bytes each, zeros where it had none), the second's type (its
+// byte 0, file offset 464) 1, its data field (its byte 276, file offset 740) the
+// command's length then its characters, the rest of the field kept.
 Bytes Expected(const Bytes& old_file, const std::string& command) {
-  Bytes bytes(2 * kMenuRecordSize, 0);
+  Bytes bytes(928, 0);
   for (size_t i = 0; i < bytes.size() && i < old_file.size(); ++i) bytes[i] = old_file[i];
-  bytes[kMenuRecordSize] = 1;
-  bytes[kMenuRecordSize + kMenuDataOffset] = static_cast<uint8_t>(command.size());
-  for (size_t i = 0; i < command.size(); ++i)
-    bytes[kMenuRecordSize + kMenuDataOffset + 1 + i] = static_cast<uint8_t>(command[i]);
+  bytes[464] = 1;
+  bytes[740] = static_cast<uint8_t>(command.size());
+  for (size_t i = 0; i < command.size(); ++i) bytes[741 + i] = static_cast<uint8_t>(command[i]);
   return bytes;
 }
 
@@ -155,11 +156,11 @@ TEST_F(HandBackTest, OldCommandTailKept) {
   HandBack(s.door, 12, 3456);  // "MENU /FG=12 /F=3456": 19 characters
   Bytes bytes = ReadBytes(s.MenuFile());
   ASSERT_EQ(bytes.size(), 928u);
-  const uint8_t* field = bytes.data() + kMenuRecordSize + kMenuDataOffset;
+  const uint8_t* field = bytes.data() + 740;  // the second record's data field
   EXPECT_EQ(field[0], 19);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(field + 1), 26),
             "MENU /FG=12 /F=3456TUVWXYZ");
-  EXPECT_EQ(bytes[kMenuRecordSize], 1);
+  EXPECT_EQ(bytes[464], 1);
   EXPECT_TRUE(std::equal(first.begin(), first.end(), bytes.begin()));
   EXPECT_EQ(s.door.decoder.Escape, EscapeState::HandedBack);
   EXPECT_TRUE(s.door.selection.RedrawNeeded);

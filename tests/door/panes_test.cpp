@@ -139,12 +139,12 @@ TEST_F(PanesTest, ZeroRowPanes) {
 // The colour slots of VANTO.COL reach the panes; a background of 8..15 blinks on both
 // sides.
 TEST_F(PanesTest, ConfiguredColours) {
-  s.door.colours.GroupSelectedFg = 14;
-  s.door.colours.GroupSelectedBg = 1;
-  s.door.colours.GroupNormalFg = 3;
-  s.door.colours.GroupNormalBg = 0;
-  s.door.colours.AreaInactiveFg = 2;
-  s.door.colours.AreaInactiveBg = 9;
+  s.door.colours.groups.selected.fg = 14;
+  s.door.colours.groups.selected.bg = 1;
+  s.door.colours.groups.normal.fg = 3;
+  s.door.colours.groups.normal.bg = 0;
+  s.door.colours.areas.inactive.fg = 2;
+  s.door.colours.areas.inactive.bg = 9;
   s.door.settings.GroupPaneRows = 1;
   s.door.settings.AreaPaneRows = 1;
   DrawGroupPane(s.door);

@@ -16,6 +16,7 @@
 #include "door/door_types.h"
 #include "door/selection_loop.h"
 #include "platform/program_exit.h"
+#include "records/menu_records.h"
 #include "support/fake_platform.h"
 #include "support/host_texts.h"
 #include "support/ra_writer.h"

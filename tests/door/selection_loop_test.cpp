@@ -517,7 +517,7 @@ TEST(SelectionLoopEmpty, NoGroups) {
   FakePlatform platform;
   SelectionDoor s(platform);
   s.door.DescriptionsEnabled = true;
-  s.door.StatsIndexOpen = true;
+  s.door.StatsIndex = 0;  // the statistics line on; with no area it reads nothing
   s.door.caller.FileGroup = 3;
   s.door.caller.FileArea = 8;
   s.WriteMenu(NodeMenuBytes("MAIN"));

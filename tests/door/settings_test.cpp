@@ -124,14 +124,14 @@ TEST_F(SettingsFiles, AnEmptyFirstLineShiftsEveryValue) {
 
 TEST_F(SettingsFiles, ColoursDefaultWithoutFileAndZeroPastItsEnd) {
   ReadColourTable(door);
-  EXPECT_EQ(door.colours.GroupSelectedBg, 4);
-  EXPECT_EQ(door.colours.StatsFg, 8);
+  EXPECT_EQ(door.colours.groups.selected.bg, 4);
+  EXPECT_EQ(door.colours.stats.fg, 8);
   Col("1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   ReadColourTable(door);
-  EXPECT_EQ(door.colours.DescriptionFg, 1);
-  EXPECT_EQ(door.colours.AreaSelectedBg, 10);
-  EXPECT_EQ(door.colours.AreaNormalFg, 0);
-  EXPECT_EQ(door.colours.StatsBg, 0);
+  EXPECT_EQ(door.colours.description.fg, 1);
+  EXPECT_EQ(door.colours.areas.selected.bg, 10);
+  EXPECT_EQ(door.colours.areas.normal.fg, 0);
+  EXPECT_EQ(door.colours.stats.bg, 0);
 }
 
 // The report on the screen names the file; standard error adds the line after it.

@@ -8,7 +8,7 @@
 #include "door/panes.h"
 #include "door/selection_fixture.h"
 #include "door/stats_line.h"
-#include "terminal/dos_file.h"
+#include "files/dos_file.h"
 
 namespace vanto::testing {
 namespace {
@@ -97,7 +97,6 @@ class StatsLineTest : public ::testing::Test {
     }
     WriteBytes(s.temp.path() / "VANTO.IDX", index);
     s.door.StatsIndex = OpenOrDie(platform, kDoorFileErrors, IndexPath(), OpenMode::ReadOnly);
-    s.door.StatsIndexOpen = true;
   }
   std::string IndexPath() const { return s.door.paths.HomeDirectory + "VANTO.IDX"; }
 };
@@ -115,7 +114,7 @@ TEST_F(StatsLineTest, DrawnFromTheAreasRecord) {
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x08, "Third: 33 files in Files", 24}}), "");
 
   s.door.settings.StatsWidth = 10;
-  s.door.colours.StatsBg = 1;
+  s.door.colours.stats.bg = 1;
   DrawStatsLine(s.door);
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x18, "Third: 33 ", 10},
                                           {53, 20, 0x08, "files in Files", 14}}),
@@ -157,7 +156,7 @@ TEST_F(StatsLineTest, ErasedInTheLocalColoursAfterAStatusScreen) {
 }
 
 TEST_F(StatsLineTest, NotShownWithoutTheIndex) {
-  s.door.StatsIndexOpen = false;
+  s.door.StatsIndex = -1;  // as without VANTO.IDX
   s.door.selection.Focus = ListFocus::AreaPane;
   DrawAreaPane(s.door);
   EXPECT_EQ(LinesDiffer(s.CallerFrame(), {{43, 20, 0x07, "", 24}}), "");

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "door/sysop_console.h"
+#include "door/screen_preparation.h"
 #include "support/fake_platform.h"
 #include "support/ra_writer.h"
+#include "terminal/caller_line.h"
+#include "terminal/console_utilities.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/sysop_console.h"
+#include "door/status_bar.h"
 #include "support/fake_platform.h"
 
 namespace vanto {

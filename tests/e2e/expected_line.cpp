@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
-#include "door/sysop_console.h"
+#include "door/banner.h"
 #include "e2e/cp437_glyphs.h"
 #include "support/fake_platform.h"
+#include "terminal/console_utilities.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto::e2e {
 

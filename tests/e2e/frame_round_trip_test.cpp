@@ -10,8 +10,8 @@
 #include "e2e/cp437_glyphs.h"
 #include "e2e/expected_line.h"
 #include "e2e/virtual_terminal.h"
-#include "platform/ansi_interpreter.h"
-#include "platform/charset_filter.h"
+#include "screen/ansi_interpreter.h"
+#include "screen/charset_filter.h"
 #include "terminal/frame_diff.h"
 
 namespace vanto::e2e {

@@ -22,6 +22,7 @@
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
 #include "e2e/fault_checks.h"
+#include "records/menu_records.h"
 #include "support/process_runner.h"
 
 namespace vanto::e2e {

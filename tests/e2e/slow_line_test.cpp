@@ -8,13 +8,14 @@
 #include <cctype>
 #include <string>
 
+#include "door/screen_preparation.h"
 #include "door/selection_fixture.h"
+#include "e2e/cp437_glyphs.h"
 #include "e2e/door_session.h"
 #include "e2e/e2e_fixture.h"
-#include "door/sysop_console.h"
-#include "e2e/cp437_glyphs.h"
 #include "e2e/expected_line.h"
 #include "e2e/virtual_terminal.h"
+#include "terminal/caller_line.h"
 
 namespace vanto::e2e {
 namespace {

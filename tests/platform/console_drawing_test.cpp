@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace vanto::testing {
 namespace {

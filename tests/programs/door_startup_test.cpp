@@ -8,6 +8,7 @@
 
 #include "platform/posix/host_user.h"
 #include "programs/door_process.h"
+#include "records/menu_records.h"
 
 namespace vanto::testing {
 namespace {

@@ -1,26 +1,28 @@
 #include "support/fake_platform.h"
 
+#include "platform/fossil_abi.h"
+
 namespace vanto::testing {
 
 void FakeFossil::Answer(FossilRegisters& r) {
   requests.push_back(r);
   switch (HighByte(r.ax)) {
-    case 0x04:
+    case fossil::kInit:
       if (loaded) {
-        r.ax = 0x1954;
+        r.ax = fossil::kSignature;
         r.bx = MakeWord(5, highest_function);
       } else {
         r.ax = 0;
       }
       break;
-    case 0x00:
-      r.ax = 0x0088;
+    case fossil::kSetLine:
+      r.ax = fossil::kStatusCarrier | fossil::kStatusAlwaysSet;
       break;
-    case 0x01:
+    case fossil::kTransmit:
       sent.push_back(static_cast<char>(LowByte(r.ax)));
-      r.ax = 0x0088;
+      r.ax = fossil::kStatusCarrier | fossil::kStatusAlwaysSet;
       break;
-    case 0x19: {
+    case fossil::kWriteBlock: {
       const uint16_t taken = buffer_full ? 0 : block_limit == 0 || r.cx < block_limit ? r.cx : block_limit;
       buffer_full = !buffer_full && taken < r.cx;
       for (uint16_t i = 0; i < taken; ++i) sent.push_back(static_cast<char>(r.es_di[i]));
@@ -28,19 +30,21 @@ void FakeFossil::Answer(FossilRegisters& r) {
       r.ax = taken;
       break;
     }
-    case 0x02:
+    case fossil::kReceive:
       if (received.empty()) {
-        r.ax = 0x8000;  // timeout
+        r.ax = fossil::kReceiveTimeout;
       } else {
         r.ax = received.front();
         received.pop_front();
       }
       break;
-    case 0x03:
-      r.ax = static_cast<uint16_t>((carrier ? 0x0080 : 0) | (received.empty() ? 0 : 0x0100) |
-                                   (transmit_empty ? 0x4000 : 0) | 0x0008);
+    case fossil::kStatus:
+      r.ax = static_cast<uint16_t>((carrier ? fossil::kStatusCarrier : 0) |
+                                   (received.empty() ? 0 : fossil::kStatusDataReady) |
+                                   (transmit_empty ? fossil::kStatusTransmitEmpty : 0) |
+                                   fossil::kStatusAlwaysSet);
       break;
-    case 0x05:
+    case fossil::kDeinit:
       break;
     default:
       break;

@@ -13,7 +13,7 @@
 
 #include "platform/dos_file_system.h"
 #include "platform/platform.h"
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 namespace vanto::testing {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "records/menu_records.h"
 #include "records/ra_records.h"
 
 namespace vanto::testing {

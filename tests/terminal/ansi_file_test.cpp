@@ -7,7 +7,7 @@
 
 #include "platform/program_exit.h"
 #include "terminal/recording_platform.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

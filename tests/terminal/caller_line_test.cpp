@@ -7,7 +7,10 @@
 #include <string>
 
 #include "support/fake_platform.h"
-#include "terminal/terminal.h"
+#include "terminal/caller_line.h"
+#include "terminal/console_utilities.h"
+#include "terminal/fossil_requests.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "files/dos_file.h"
+#include "terminal/console_utilities.h"
 #include "terminal/recording_platform.h"
-#include "terminal/terminal.h"
 
 namespace vanto {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
-#include "terminal/terminal.h"
+#include "terminal/fossil_requests.h"
 
 namespace vanto {
 namespace {

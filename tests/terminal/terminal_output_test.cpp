@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "terminal/recording_platform.h"
-#include "terminal/terminal.h"
+#include "terminal/terminal_output.h"
 
 namespace vanto {
 namespace {
@@ -22,17 +22,6 @@ struct Fixture {
   const ScreenModel& Caller() const { return term.caller.next.screen; }
 };
 
-TEST(IntToText, DecimalWithoutPadding) {
-  const struct {
-    int16_t value;
-    const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {255, "255"}, {-1, "-1"}, {32767, "32767"},
-               {-32768, "-32768"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(IntToText(c.value), c.text);
-  }
-}
 
 // Each colour operation sets the local attribute, and the caller's frame draws in the
 // same; values above 15 follow the same rules.

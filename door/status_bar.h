@@ -1,10 +1,9 @@
-// The sysop's status bar and function keys on the local console, the intro banner, and
-// the screen set-up before the selection screen and the clean-up after it.
+// The sysop's status bar on rows 24 and 25 of the local console, and the sysop's
+// function keys.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "door/door_types.h"
 
@@ -21,9 +20,6 @@ inline constexpr uint8_t kScanF11 = 133;
 // Every status screen writes black on light grey.
 inline constexpr uint8_t kStatusAttribute = 0x70;
 
-// The longest banner text whose first column stays on the screen; longer texts are cut.
-inline constexpr size_t kBannerMaxLength = 69;
-
 // The normal bar on rows 24 and 25, drawn locally only whatever OutputMode is.
 void DrawStatusBar(DoorContext& door);
 // Eight characters: "X" for a set bit, "-" for a clear one, bit 0 leftmost.
@@ -32,14 +28,5 @@ std::string FlagText(uint8_t flags);
 // LocalKeySeen is set, and counts LocalOnly operation as a local key. Any other code
 // does nothing. Never sets RedrawNeeded.
 void HandleSysopKey(DoorContext& door, uint8_t scan_code);
-// The fade-in and fade-out sweep of text on row; pause_ms between the two sweeps.
-void ShowBanner(DoorContext& door, std::string_view text, uint16_t pause_ms, uint8_t row);
-
-// Before the selection loop: clear, banner "Vanto 1.11", clear, VANTO.ANS from the
-// home directory when it exists, the status bar.
-void PrepareScreen(DoorContext& door);
-// The screen half of the exit: 9-dot characters, light grey on black set locally,
-// clear on both sides, the cursor restored.
-void ExitScreen(DoorContext& door);
 
 }  // namespace vanto

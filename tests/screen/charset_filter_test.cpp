@@ -1,4 +1,4 @@
-#include "platform/charset_filter.h"
+#include "screen/charset_filter.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 
 #include <random>
 #include <string>

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp437.h"
+#include "screen/cp437.h"
 
 namespace vanto {
 

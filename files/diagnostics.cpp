@@ -1,38 +1,9 @@
-#include "terminal/dos_file.h"
+#include "files/diagnostics.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/program_exit.h"
-#include "terminal/terminal.h"
-
 namespace vanto {
-std::string FileErrorReport(const FileErrorStyle& style, int error, const std::string& path) {
-  std::string line(style.prefix);
-  line += style.wording;
-  line += ' ';
-  line += std::to_string(error);
-  line += ' ';
-  line += style.on;
-  line += ' ';
-  line += path;
-  return line;
-}
-
-void FatalFileError(Platform& platform, const FileErrorStyle& style, int error,
-                    const std::string& path, std::string_view detail) {
-  platform.VideoMessage(FileErrorReport(style, error, path));
-  std::string cause;
-  auto note = [&](std::string_view line) {
-    if (line.empty()) return;
-    platform.DosWriteStandardError(line);
-    if (!cause.empty()) cause += "; ";
-    cause += WithoutProgramName(line, style.program);
-  };
-  note(HostPathLine(platform, style.program, path));
-  note(detail);
-  throw ProgramExit{error, path, cause};
-}
 
 namespace {
 
@@ -109,11 +80,6 @@ bool ReplaceLeftTheOldFile(const DosExtendedError& why) {
          why.cause == DosErrorCause::TemporaryNotRenamed;
 }
 
-std::string WhyLastCallFailedLine(Platform& platform, std::string_view program) {
-  const std::string why = WhyDosCallFailed(platform, program, platform.DosGetExtendedError());
-  return why.empty() ? why : std::string(program) + ": " + why;
-}
-
 std::vector<std::string> MissingFileLines(Platform& platform, std::string_view program,
                                           const std::string& path) {
   // An empty name is never opened, so the last error is another call's.
@@ -164,8 +130,7 @@ std::string LookedForLine(Platform& platform, std::string_view program, const st
   // A path built from a host path (RA=/srv/ra) is named as the host writes paths.
   const std::string shown = OnHostWithSlashes(host) && path.find('/') != std::string::npos ? written : path;
   const std::string where = host == written ? host : "looked for " + shown + " as " + host;
-  return std::string(program) + ": " + where + ": " +
-         (why.reason.empty() ? DosErrorText(why.error) : why.reason);
+  return std::string(program) + ": " + where + ": " + ReasonOrDosError(why.error, why);
 }
 
 std::string DosErrorText(int error) {
@@ -181,104 +146,8 @@ std::string DosErrorText(int error) {
   return std::string(meaning) + " (DOS error " + std::to_string(error) + ")";
 }
 
-DosHandle OpenOrDie(Platform& platform, const FileErrorStyle& style, const std::string& path,
-                    OpenMode mode) {
-  DosHandle handle = -1;
-  int error = platform.DosOpen(path, mode, handle);
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-  return handle;
-}
-
-uint32_t SizeOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
-                   const std::string& path) {
-  uint32_t size = 0;
-  int error = platform.DosFileSize(handle, size);
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-  return size;
-}
-
-void ReadExactOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
-                    uint8_t* buffer, uint32_t count, const std::string& path) {
-  uint32_t got = 0;
-  int error = platform.DosRead(handle, buffer, count, got);
-  if (error == dos::kOk && got != count) error = dos::kReadError;
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-}
-
-void SeekOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
-               uint32_t offset, const std::string& path) {
-  int error = platform.DosSeek(handle, offset);
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-}
-
-void CloseOrDie(Platform& platform, const FileErrorStyle& style, DosHandle handle,
-                const std::string& path) {
-  int error = platform.DosClose(handle);
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-}
-
-uint32_t LimitedFileRead::Read(uint8_t* buffer, uint32_t count) {
-  const uint32_t wanted = std::min(count, limit - taken);
-  if (wanted == 0) return 0;
-  uint32_t got = 0;
-  const int error = platform.DosRead(handle, buffer, wanted, got);
-  if (error != dos::kOk) {
-    platform.DosClose(handle);
-    FatalFileError(platform, style, error, path);
-  }
-  taken += got;
-  return got;
-}
-
-bool LimitedFileRead::GoesOnPastLimit() {
-  if (taken < limit) return false;
-  uint8_t probe = 0;
-  uint32_t got = 0;
-  const int error = platform.DosRead(handle, &probe, 1, got);
-  if (error != dos::kOk) {
-    platform.DosClose(handle);
-    FatalFileError(platform, style, error, path);
-  }
-  return got > 0;
-}
-
-std::string LimitedFileRead::CutLine(std::string_view what) const {
-  return std::string(style.program) + ": " + path + ": cut at " + std::to_string(limit) +
-         " bytes" + std::string(what) + ": is it a device, a pipe or another file?";
-}
-
-int TryReadFilePrefix(Platform& platform, const std::string& path, uint32_t max_bytes,
-                      std::vector<uint8_t>& bytes, OpenMode mode) {
-  DosHandle handle = -1;
-  int error = platform.DosOpen(path, mode, handle);
-  if (error != dos::kOk) return error;
-  bytes.assign(max_bytes, 0);
-  uint32_t got = 0;
-  error = platform.DosRead(handle, bytes.data(), max_bytes, got);
-  bytes.resize(got);
-  const int close_error = platform.DosClose(handle);
-  return error != dos::kOk ? error : close_error;
-}
-
-std::vector<uint8_t> ReadFilePrefix(Platform& platform, const FileErrorStyle& style,
-                                    const std::string& path, uint32_t max_bytes,
-                                    OpenMode mode) {
-  std::vector<uint8_t> bytes;
-  const int error = TryReadFilePrefix(platform, path, max_bytes, bytes, mode);
-  if (error != dos::kOk) FatalFileError(platform, style, error, path);
-  return bytes;
-}
-
-std::string DirectoryPart(std::string_view program_path) {
-  size_t end = program_path.find_last_of("\\/:");
-  return end == std::string_view::npos ? std::string() : std::string(program_path.substr(0, end + 1));
-}
-
-std::string WithSeparator(std::string directory) {
-  // On the host a "/" ends a directory as well as DOS's "\".
-  if (directory.empty() || (directory.back() != '\\' && directory.back() != '/'))
-    directory.push_back('\\');
-  return directory;
+std::string ReasonOrDosError(int error, const DosExtendedError& why) {
+  return why.reason.empty() ? DosErrorText(error) : why.reason;
 }
 
 }  // namespace vanto

@@ -1,4 +1,4 @@
-#include "platform/door32_sys.h"
+#include "records/door32_sys.h"
 
 #include <charconv>
 #include <utility>

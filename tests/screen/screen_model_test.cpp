@@ -1,4 +1,4 @@
-#include "platform/screen_model.h"
+#include "screen/screen_model.h"
 
 #include <random>
 #include <string>

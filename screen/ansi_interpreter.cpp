@@ -1,11 +1,9 @@
-#include "platform/ansi_interpreter.h"
+#include "screen/ansi_interpreter.h"
 
 #include <algorithm>
 
 namespace vanto {
 namespace {
-
-constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // Parameter i, with 0 and a missing value both meaning fallback.
 int Parameter(const AnsiInterpreter& ansi, int i, int fallback) {
@@ -39,9 +37,9 @@ void SetGraphicRendition(AnsiInterpreter& ansi, ScreenModel& screen) {
         ansi.reversed = true;
       }
     } else if (value >= 30 && value <= 37) {
-      attribute = static_cast<uint8_t>((attribute & 0xF8) | kAnsiToPc[static_cast<size_t>(value - 30)]);
+      attribute = static_cast<uint8_t>((attribute & 0xF8) | AnsiToPcColour(static_cast<uint8_t>(value - 30)));
     } else if (value >= 40 && value <= 47) {
-      attribute = static_cast<uint8_t>((attribute & 0x8F) | (kAnsiToPc[static_cast<size_t>(value - 40)] << 4));
+      attribute = static_cast<uint8_t>((attribute & 0x8F) | (AnsiToPcColour(static_cast<uint8_t>(value - 40)) << 4));
     } else if ((value == 38 || value == 48) && i + 1 < ansi.count) {
       // Extended colours have no PC attribute; their numbers are not SGR codes.
       int kind = ansi.parameters[static_cast<size_t>(i + 1)];
@@ -138,7 +136,6 @@ bool InsideSequenceRange(uint8_t byte) { return byte >= 0x20 && byte <= 0x7E; }
 
 }  // namespace
 
-uint8_t AnsiToPcColour(uint8_t ansi_colour) { return kAnsiToPc[ansi_colour & 7u]; }
 
 void AnsiFeed(AnsiInterpreter& ansi, ScreenModel& screen, std::string_view bytes) {
   using State = AnsiInterpreter::State;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "files/diagnostics.h"
+#include "files/dos_file.h"
 #include "platform/program_exit.h"
 #include "support/fake_platform.h"
 #include "support/host_texts.h"
 #include "support/ra_writer.h"
-#include "terminal/dos_file.h"
-#include "terminal/terminal.h"
 
 namespace vanto::testing {
 namespace {

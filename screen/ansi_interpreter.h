@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/screen_model.h"
+#include "screen/colour_order.h"
+#include "screen/screen_model.h"
 
 namespace vanto {
 
@@ -31,9 +32,5 @@ struct AnsiInterpreter {
 };
 
 void AnsiFeed(AnsiInterpreter& ansi, ScreenModel& screen, std::string_view bytes);
-
-// PC colour number (0 black, 1 blue, 4 red, ...) of ANSI colour n (0 black, 1 red, 4
-// blue, ...); the mapping is its own inverse.
-uint8_t AnsiToPcColour(uint8_t ansi_colour);
 
 }  // namespace vanto
