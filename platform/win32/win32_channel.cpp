@@ -430,6 +430,9 @@ OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& v
     return opened;
   }
   opened.telnet = address->kind == Win32ChannelKind::Telnet;
+  // Winsock tells nothing of a socket's unsent bytes (wine keeps even the send buffer's
+  // size to itself): a telnet caller's answers to timing marks tell what it has read.
+  opened.timing_marks = opened.telnet;
   opened.link = std::move(link);
   return opened;
 }
