@@ -77,7 +77,7 @@ TEST(TelnetReader, CountsTimingMarksAndTakesThemOut) {
   EXPECT_EQ(reader.Data(stream), "a\xFF\xFD\x06");
   EXPECT_EQ(reader.Data("\x06"), "");
   EXPECT_EQ(reader.TimingMarks(), 2u);
-  EXPECT_EQ(WithoutTimingMarks(stream + "\x06b"), "a\xFF\xFF\xFD\x06b");
+  EXPECT_EQ(WithoutTimingMarks(stream + "\x06" "b"), "a\xFF\xFF\xFD\x06" "b");
 }
 
 }  // namespace
@@ -120,15 +120,6 @@ TEST(TelnetReader, TakesTheProtocolOutOfTheData) {
     EXPECT_EQ(data, c.data);
     EXPECT_EQ(bytewise.Commands(), c.commands);
   }
-}
-
-TEST(TelnetReader, CountsTimingMarksAndTakesThemOut) {
-  TelnetReader reader;
-  const std::string stream = "a\xFF\xFD\x06\xFF\xFF\xFD\x06\xFF\xFD";
-  EXPECT_EQ(reader.Data(stream), "a\xFF\xFD\x06");
-  EXPECT_EQ(reader.Data("\x06"), "");
-  EXPECT_EQ(reader.TimingMarks(), 2u);
-  EXPECT_EQ(WithoutTimingMarks(stream + "\x06b"), "a\xFF\xFF\xFD\x06b");
 }
 
 }  // namespace
