@@ -349,14 +349,17 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
   while (channel_) {
     CheckCarrier();
     Flush();
-    if (!channel_->carrier || (channel_->WireEmpty() && channel_->transmit.empty())) return;
+    // The answer to the last timing mark is awaited too, so that it reaches the door
+    // and not the BBS after it.
+    const bool answer_due = channel_->marks == Channel::Marks::On && channel_->MarkOutstanding();
+    if (!channel_->carrier || (channel_->WireEmpty() && channel_->transmit.empty() && !answer_due)) return;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
     // Input is taken meanwhile where there is room for it; a full receive buffer is not
     // watched, or every wait would end at once.
     const ChannelEvents events = channel_->link->Wait(
-        ReceiveRoom(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+        ReceiveRoom(), !channel_->WireEmpty(), static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
     if (events.hung_up) LoseCarrier();
     if (events.readable) Service();
   }

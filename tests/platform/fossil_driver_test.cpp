@@ -155,6 +155,14 @@ TEST(FossilDriverOverAChannel, TimingMarksTellWhatTheCallerHasRead) {
   line.to_read = "\xFF\xFC\x06";
   EXPECT_NE(Request(driver, 0x03) & kEmpty, 0);
   EXPECT_EQ(line.written, "A" + mark + "B" + mark) << "nothing new, no mark";
+
+  // Request 05h awaits the last mark's answer, so that the BBS after the door never gets it.
+  Request(driver, 0x01, 'C');
+  Request(driver, 0x03);
+  line.to_read = "\xFF\xFB\x06";
+  Request(driver, 0x05);
+  EXPECT_EQ(line.to_read, "");
+  EXPECT_EQ(line.written, "A" + mark + "B" + mark + "C" + mark);
 }
 
 // A telnet caller that never answers the probe is never waited for.
