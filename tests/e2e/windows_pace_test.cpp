@@ -164,7 +164,7 @@ TEST(WindowsCall, ASlowCallerGetsFramesAtTheLinesPace) {
       // Held keys: frames the line has not carried give way to the latest, as on Linux;
       // without the pace every one of them would be queued for the caller. A frame more
       // or less at the end is a second of the modem's.
-      EXPECT_LE(windows->key_bytes, linux_visit.key_bytes * 3 / 2 + 2048);
+      EXPECT_LE(windows->key_bytes, linux_visit.key_bytes + 1024);
       EXPECT_LE(windows->settle_seconds, linux_visit.settle_seconds + 2.5);
     }
   }
