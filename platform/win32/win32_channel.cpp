@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 
 #include "records/door32_sys.h"
 #include "platform/fossil_driver.h"
@@ -105,6 +106,31 @@ constexpr unsigned long kNonBlockingRequest = FIONBIO;
 
 // The send buffer of the call: about one frame beyond what the line has carried.
 constexpr int kCallSendBuffer = 1024;
+
+// SIO_TCP_INFO's version 0 answer, as Windows 10 1703 gives it: mstcpip.h declares both
+// only for programs that need that Windows, and this one asks where it can.
+constexpr DWORD kTcpInfoRequest = _WSAIORW(IOC_VENDOR, 39);
+struct TcpInfoV0 {
+  int state;
+  ULONG mss;
+  ULONG64 connection_time_ms;
+  BOOLEAN timestamps_enabled;
+  ULONG rtt_us;
+  ULONG min_rtt_us;
+  ULONG bytes_in_flight;
+  ULONG cwnd;
+  ULONG send_window;
+  ULONG receive_window;
+  ULONG receive_buffer;
+  ULONG64 bytes_out;
+  ULONG64 bytes_in;
+  ULONG bytes_reordered;
+  ULONG bytes_retransmitted;
+  ULONG fast_retransmits;
+  ULONG duplicate_acks_in;
+  ULONG timeout_episodes;
+  UCHAR syn_retransmits;
+};
 
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR || error == WSAEINPROGRESS; }
 
@@ -359,7 +385,21 @@ void Win32Channel::EndWait() const {
 }
 
 size_t Win32Channel::UnsentBytes() const {
-  if (com_ == INVALID_HANDLE_VALUE) return 0;
+  if (com_ == INVALID_HANDLE_VALUE) {
+    // The bytes sent and not yet acknowledged, where Windows tells them: with the call's
+    // small send buffer, about what the line has not carried.
+    if (own_ == INVALID_SOCKET || !asks_tcp_info_) return 0;
+    DWORD version = 0;
+    TcpInfoV0 info{};
+    DWORD returned = 0;
+    if (WSAIoctl(own_, kTcpInfoRequest, &version, sizeof version, &info, sizeof info, &returned, nullptr,
+                 nullptr) == 0 &&
+        returned >= offsetof(TcpInfoV0, cwnd)) {
+      return info.bytes_in_flight;
+    }
+    asks_tcp_info_ = false;
+    return 0;
+  }
   DWORD errors = 0;
   COMSTAT status{};
   return ClearCommError(com_, &errors, &status) ? status.cbOutQue : 0;
@@ -430,6 +470,9 @@ OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& v
     return opened;
   }
   opened.telnet = address->kind == Win32ChannelKind::Telnet;
+  // Winsock tells nothing of a socket's unsent bytes (wine keeps even the send buffer's
+  // size to itself): a telnet caller's answers to timing marks tell what it has read.
+  opened.timing_marks = opened.telnet;
   opened.link = std::move(link);
   return opened;
 }

@@ -68,6 +68,9 @@ class Win32Channel final : public FossilChannel {
   std::unique_ptr<SocketWatch> watch_;
   // The socket's send buffer as the BBS had it, while the call has a small one of its own.
   int saved_send_buffer_ = -1;
+  // Windows 10 1703 and later tell a socket's bytes in flight; wine and older Windows
+  // refuse, and are not asked again.
+  mutable bool asks_tcp_info_ = true;
   HANDLE com_ = INVALID_HANDLE_VALUE;
   bool com_owned_ = false;  // opened by name here, closed at the end
   bool com_settings_saved_ = false;
