@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -281,7 +280,6 @@ TEST(WindowsCom, ACallOnAComPortIsTheLinuxDoorsCallAndTheWaitingDoorSleeps) {
     const auto [ticks_before, switches_before] = door.Activity();
     door.WaitUntil([] { return false; }, milliseconds{3000});
     const auto [ticks_after, switches_after] = door.Activity();
-    std::fprintf(stderr, "IDLE ticks %ld switches %ld\n", ticks_after - ticks_before, switches_after - switches_before);
     EXPECT_LE(ticks_after - ticks_before, 5) << "CPU ticks in 3 s of waiting";
     EXPECT_LE(switches_after - switches_before, 20) << "wake-ups in 3 s of waiting";
 
