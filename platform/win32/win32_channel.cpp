@@ -1,5 +1,7 @@
 #include "platform/win32/win32_channel.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -115,6 +117,15 @@ COMMTIMEOUTS kFirstByte{MAXDWORD, MAXDWORD, MAXDWORD - 1, 0, 20};
 // something was sent).
 constexpr DWORD kWatchedEvents = EV_RXCHAR | EV_RLSD | EV_ERR | EV_TXEMPTY;
 
+// A handle the BBS opened for overlapped I/O, which the port's events can be waited on
+// with; a synchronous one would hold every read and write behind a pending wait.
+bool OpenedForOverlappedIo(HANDLE handle) {
+  IO_STATUS_BLOCK status{};
+  ULONG mode = 0;
+  return NtQueryInformationFile(handle, &status, &mode, sizeof mode, FileModeInformation) >= 0 &&
+         (mode & (FILE_SYNCHRONOUS_IO_ALERT | FILE_SYNCHRONOUS_IO_NONALERT)) == 0;
+}
+
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR || error == WSAEINPROGRESS; }
 
 }  // namespace
@@ -225,6 +236,7 @@ bool Win32Channel::OpenCom(const Win32ChannelAddress& address, std::string& reas
       com_ = INVALID_HANDLE_VALUE;
       return false;
     }
+    overlapped_ = OpenedForOverlappedIo(com_);
   } else {
     com_ = CreateFileW(Cp437ToWide(address.name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                        OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
@@ -251,7 +263,7 @@ bool Win32Channel::OpenCom(const Win32ChannelAddress& address, std::string& reas
     for (HANDLE* event : {&event_wait_.hEvent, &first_read_.hEvent, &ready_, &io_event_}) {
       *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
       if (*event == nullptr) {
-        reason = address.name + ": " + SystemErrorText(GetLastError());
+        reason = SystemErrorText(GetLastError());
         return false;
       }
     }

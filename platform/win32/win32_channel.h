@@ -90,8 +90,8 @@ class Win32Channel final : public FossilChannel {
   COMMTIMEOUTS saved_timeouts_{};
   DWORD saved_mask_ = 0;
   bool modem_lines_ = false;  // GetCommModemStatus answers
-  // Opened for overlapped I/O: waited on by events. A handle the BBS hands over may not
-  // be, and is looked at instead.
+  // Opened for overlapped I/O: waited on by events. A handle the BBS hands over may be
+  // synchronous, and is looked at instead.
   bool overlapped_ = false;
   // The waits stay pending from one wait of the program to the next. WaitCommEvent:
   // pending, or refused (wine on a pty), when the first-byte read stands in.

@@ -1,8 +1,9 @@
 // The Windows door on a COM port under wine, for each build VANTO_WINDOWS_BUILDS names
 // (see scripts/windows_e2e.sh): wine's COM<n> is a pty the test makes (a link in the
-// prefix's dosdevices), the caller on its master. The call is the Linux door's on a pty,
-// byte for byte; the door sleeps while the caller thinks; a hang-up is a lost carrier;
-// a port that is not there is named.
+// prefix's dosdevices), the caller on its master, the port named in VANTO_PORT0 or
+// handed over by the stand-in BBS in a DOOR32.SYS. The call is the Linux door's on a
+// pty, byte for byte; the door sleeps while the caller thinks; a hang-up is a lost
+// carrier; a port that is not there is named.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <utility>
 
@@ -76,11 +78,13 @@ class WineComPort {
   int slave_ = -1;
 };
 
-// vanto.exe started under wine in a node directory, headless, its caller on a COM port.
+// A program started under wine in a node directory, headless: vanto.exe, or the
+// stand-in BBS that starts it; its caller on a COM port.
 class WineComDoor {
  public:
-  WineComDoor(const WindowsBuild& build, const std::filesystem::path& door, const std::filesystem::path& directory,
-              const std::map<std::string, std::string>& environment, int caller)
+  WineComDoor(const WindowsBuild& build, const std::vector<std::string>& command,
+              const std::filesystem::path& directory, const std::map<std::string, std::string>& environment,
+              int caller)
       : caller_(caller) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -93,7 +97,7 @@ class WineComDoor {
     }
     if (!variables.contains("WINEDEBUG")) variables["WINEDEBUG"] = "-all";
     for (const auto& [name, value] : environment) variables[name] = value;
-    testing::ExecArguments exec(build.loader, {door.string(), "1"}, variables);
+    testing::ExecArguments exec(build.loader, command, variables);
     int output[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0) return;
     const int null_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -248,47 +252,80 @@ std::vector<WindowsBuild> BuildsWithWine() {
   return builds;
 }
 
+// How the door is given its COM port.
+enum class PortGiven { ByName, HandedOverlapped, HandedSynchronous };
+
+// The door on `port`, started as `given` says.
+std::unique_ptr<WineComDoor> StartOnPort(const WindowsBuild& build, E2eBbs& fixture,
+                                         const std::filesystem::path& door, const WineComPort& port,
+                                         PortGiven given) {
+  const std::map<std::string, std::string> environment = {
+      {"RA", WineDrivePath(fixture.bbs.RaDir())},
+      {"VANTO_PORT0", given == PortGiven::ByName ? port.Name() : "door32:DOOR32.SYS"}};
+  std::vector<std::string> command = {door.string(), "1"};
+  if (given != PortGiven::ByName) {
+    command = {(build.directory / "standin-bbs.exe").string(),
+               port.Name() + (given == PortGiven::HandedSynchronous ? ",sync" : ""), WineDrivePath(door), "1"};
+  }
+  return std::make_unique<WineComDoor>(build, command, fixture.bbs.NodeDir(), environment, port.Master());
+}
+
 TEST(WindowsCom, ACallOnAComPortIsTheLinuxDoorsCallAndTheWaitingDoorSleeps) {
   const std::vector<WindowsBuild> builds = BuildsWithWine();
   if (builds.empty()) GTEST_SKIP() << "VANTO_WINDOWS_BUILDS and WINEPREFIX name no Windows build under wine";
   const CallRecord reference = LinuxPtyCall();
   int number = 20;
-  for (const WindowsBuild& build : builds) {
-    SCOPED_TRACE(build.directory.string());
-    E2eBbs fixture;
-    const std::filesystem::path door_path = WindowsInstallation(fixture, build);
-    WineComPort port(number++);
-    ASSERT_TRUE(port.Ready());
-    WineComDoor door(build, door_path, fixture.bbs.NodeDir(),
-                     {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", port.Name()}}, port.Master());
-    std::vector<ScriptedKey> keys = ScriptedCallKeys(CallEnd::Enter);
-    const ScriptedKey last = keys.back();
-    keys.pop_back();
-    std::string awaited;
-    size_t first_key = 0;
-    bool first = true;
-    const auto send = [&](const std::string& sent) {
-      if (std::exchange(first, false)) first_key = door.RawBytes().size();
-      door.Send(sent);
-    };
-    const auto wait = [&](const std::function<bool()>& shows) { return door.WaitUntil(shows); };
-    ASSERT_TRUE(PlayScriptedCall(keys, send, wait, door.Caller(), awaited)) << awaited << "\n" << door.Dump();
+  for (PortGiven given : {PortGiven::ByName, PortGiven::HandedOverlapped, PortGiven::HandedSynchronous}) {
+    for (const WindowsBuild& build : builds) {
+      SCOPED_TRACE(build.directory.string() + " port given " + std::to_string(static_cast<int>(given)));
+      E2eBbs fixture;
+      const std::filesystem::path door_path = WindowsInstallation(fixture, build);
+      WineComPort port(number++);
+      ASSERT_TRUE(port.Ready());
+      const std::unique_ptr<WineComDoor> started = StartOnPort(build, fixture, door_path, port, given);
+      WineComDoor& door = *started;
+      std::vector<ScriptedKey> keys = ScriptedCallKeys(CallEnd::Enter);
+      const ScriptedKey last = keys.back();
+      keys.pop_back();
+      std::string awaited;
+      size_t first_key = 0;
+      bool first = true;
+      const auto send = [&](const std::string& sent) {
+        if (std::exchange(first, false)) first_key = door.RawBytes().size();
+        door.Send(sent);
+      };
+      const auto wait = [&](const std::function<bool()>& shows) { return door.WaitUntil(shows); };
+      ASSERT_TRUE(PlayScriptedCall(keys, send, wait, door.Caller(), awaited)) << awaited << "\n" << door.Dump();
 
-    // The caller thinks: a door that waits on the port's events does not wake. Looking
-    // at the port every 50 ms made some 60 wake-ups in these 3 s.
-    door.WaitUntil([] { return false; }, milliseconds{500});
-    const auto [ticks_before, switches_before] = door.Activity();
-    door.WaitUntil([] { return false; }, milliseconds{3000});
-    const auto [ticks_after, switches_after] = door.Activity();
-    EXPECT_LE(ticks_after - ticks_before, 5) << "CPU ticks in 3 s of waiting";
-    EXPECT_LE(switches_after - switches_before, 20) << "wake-ups in 3 s of waiting";
+      // The caller thinks: a door that waits on the port's events does not wake. Looking
+      // at the port, as on a handle opened for synchronous I/O, makes hundreds of
+      // wake-ups in these 3 s.
+      door.WaitUntil([] { return false; }, milliseconds{500});
+      const auto [ticks_before, switches_before] = door.Activity();
+      door.WaitUntil([] { return false; }, milliseconds{3000});
+      const auto [ticks_after, switches_after] = door.Activity();
+      if (given != PortGiven::HandedSynchronous) {
+        EXPECT_LE(ticks_after - ticks_before, 5) << "CPU ticks in 3 s of waiting";
+        EXPECT_LE(switches_after - switches_before, 20) << "wake-ups in 3 s of waiting";
+      }
 
-    ASSERT_TRUE(PlayScriptedCall({last}, send, wait, door.Caller(), awaited)) << awaited << "\n" << door.Dump();
-    ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
-    EXPECT_TRUE(SameCall(door.RawBytes(), first_key, reference.bytes, reference.first_key))
-        << door.RawBytes().size() << " bytes against the Linux door's " << reference.bytes.size();
-    EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), reference.menu);
-    EXPECT_EQ(door.Output(), "");
+      ASSERT_TRUE(PlayScriptedCall({last}, send, wait, door.Caller(), awaited)) << awaited << "\n" << door.Dump();
+      ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
+      std::string bytes = door.RawBytes();
+      std::string output = door.Output();
+      if (given != PortGiven::ByName) {
+        // The stand-in goes on on the port after the door.
+        ASSERT_TRUE(bytes.ends_with(kStandInLine)) << door.Dump();
+        bytes.resize(bytes.size() - kStandInLine.size());
+        std::erase(output, '\r');
+        EXPECT_EQ(output, "door started\ndoor ended 0\nline sent\n");
+      } else {
+        EXPECT_EQ(output, "");
+      }
+      EXPECT_TRUE(SameCall(bytes, first_key, reference.bytes, reference.first_key))
+          << bytes.size() << " bytes against the Linux door's " << reference.bytes.size();
+      EXPECT_EQ(testing::ReadBytes(fixture.bbs.NodeMenu()), reference.menu);
+    }
   }
 }
 
@@ -304,8 +341,8 @@ TEST(WindowsCom, AHangUpOnTheComPortIsALostCarrier) {
     const testing::Bytes menu_before = testing::ReadBytes(fixture.bbs.NodeMenu());
     WineComPort port(number++);
     ASSERT_TRUE(port.Ready());
-    WineComDoor door(build, door_path, fixture.bbs.NodeDir(),
-                     {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", port.Name()}}, port.Master());
+    const std::unique_ptr<WineComDoor> started = StartOnPort(build, fixture, door_path, port, PortGiven::ByName);
+    WineComDoor& door = *started;
     ASSERT_TRUE(door.WaitUntil([&] { return door.Caller().Contains("Uploads"); }))
         << door.Dump();
     door.WaitUntil([] { return false; }, milliseconds{1000});
@@ -330,7 +367,7 @@ TEST(WindowsCom, APortThatIsNotThereIsNamed) {
     SCOPED_TRACE(build.directory.string());
     E2eBbs fixture;
     const std::filesystem::path door_path = WindowsInstallation(fixture, build);
-    WineComDoor door(build, door_path, fixture.bbs.NodeDir(),
+    WineComDoor door(build, {door_path.string(), "1"}, fixture.bbs.NodeDir(),
                      {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", "COM39"}}, -1);
     ASSERT_EQ(door.WaitExit(), 0) << door.Dump();
     EXPECT_TRUE(door.Output().starts_with("\xE2\x96\xA0 Error - Could not init Fossil at 1\r\nvanto: VANTO_PORT0=COM39: "
