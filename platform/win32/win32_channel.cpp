@@ -490,7 +490,10 @@ HANDLE Win32Channel::ArmCom(bool want_read, bool want_write) const {
   if (!events_refused_ && !event_pending_) {
     ResetEvent(event_wait_.hEvent);
     event_mask_ = 0;
-    if (WaitCommEvent(com_, &event_mask_, &event_wait_) || GetLastError() == ERROR_IO_PENDING) {
+    if (WaitCommEvent(com_, &event_mask_, &event_wait_)) {
+      SetEvent(event_wait_.hEvent);  // it came at once
+      event_pending_ = true;
+    } else if (GetLastError() == ERROR_IO_PENDING) {
       event_pending_ = true;
     } else {
       events_refused_ = true;
@@ -503,7 +506,10 @@ HANDLE Win32Channel::ArmCom(bool want_read, bool want_write) const {
   if (!first_pending_ && !first_held_ && !first_failed_) {
     SetCommTimeouts(com_, &kFirstByte);
     ResetEvent(first_read_.hEvent);
-    if (ReadFile(com_, &first_byte_, 1, nullptr, &first_read_) || GetLastError() == ERROR_IO_PENDING) {
+    if (ReadFile(com_, &first_byte_, 1, nullptr, &first_read_)) {
+      SetEvent(first_read_.hEvent);
+      first_pending_ = true;
+    } else if (GetLastError() == ERROR_IO_PENDING) {
       first_pending_ = true;
     } else {
       first_failed_ = true;

@@ -376,5 +376,27 @@ TEST(WindowsCom, APortThatIsNotThereIsNamed) {
   }
 }
 
+// A headless run whose caller is gone before the door looks at the line ends as on
+// Linux, and the line after the message names the line.
+TEST(WindowsCom, ALineWithoutCarrierAtTheStartIsNamed) {
+  const std::vector<WindowsBuild> builds = BuildsWithWine();
+  if (builds.empty()) GTEST_SKIP() << "VANTO_WINDOWS_BUILDS and WINEPREFIX name no Windows build under wine";
+  for (const WindowsBuild& build : builds) {
+    SCOPED_TRACE(build.directory.string());
+    E2eBbs fixture;
+    const std::filesystem::path door = WindowsInstallation(fixture, build);
+    WineCall call(build, door, fixture.bbs.NodeDir(),
+                  {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", "door32:DOOR32.SYS"}});
+    ASSERT_TRUE(call.Connected()) << call.Dump();
+    call.HangUp();
+    ASSERT_EQ(call.WaitExit(), 0) << call.Dump();
+    EXPECT_NE(call.Dump().find("\xE2\x96\xA0 Error - No caller and no local keyboard\r\n"
+                               "vanto: VANTO_PORT0=door32:DOOR32.SYS: no carrier\r\n"),
+              std::string::npos)
+        << call.Dump();
+    EXPECT_EQ(MenuCommand(testing::ReadBytes(fixture.bbs.NodeMenu()), 2), "FILEMENU /FG=1 /F=1");
+  }
+}
+
 }  // namespace
 }  // namespace vanto::e2e
