@@ -37,7 +37,7 @@ cmake --build "$linux" -j "$jobs" --target test_e2e vanto >/dev/null
 trap wine_stop EXIT
 status=0
 VANTO_WINDOWS_BUILDS=$builds timeout 600 "$linux/tests/test_e2e" \
-  --gtest_filter='WindowsCall.*:Door32Call.*' --gtest_brief=1 || status=$?
+  --gtest_filter='WindowsCall.*:Door32Call.*:WindowsCom.*' --gtest_brief=1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "windows_e2e: the call under wine FAILED (status $status)" >&2
   exit 1

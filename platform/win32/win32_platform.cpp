@@ -150,6 +150,8 @@ class Win32Platform final : public Platform {
   DosFileSystem files_;
   std::unique_ptr<FossilDriver> fossil_;
   std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
+  // How messages name the opened port when it is a line, which had no carrier.
+  std::optional<std::string> LineWithoutCarrier() const;
   std::string pending_note_;  // a line for standard error after the next message
   uint16_t cursor_shape_ = kBiosCursorShape;
   bool break_check_ = true;
@@ -328,7 +330,7 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_
       handles[count++] = watched;
       line_watched = true;
     } else {
-      keep_earliest(kComLookMs);  // a COM port
+      keep_earliest(kComLookMs);  // a COM port without events for what is asked
       line_looked_at = true;
     }
   }
@@ -362,7 +364,17 @@ void Win32Platform::EndIfNobodyThere() {
   if (keyboard_.WaitHandle() != nullptr || keyboard_.KeyWaiting()) return;
   if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
   console_.Message(std::string(kErrorPrefix).append(kNobodyThere));
+  if (const std::optional<std::string> line = LineWithoutCarrier()) console_.Note("vanto: " + *line + ": no carrier");
   throw ProgramExit{0};
+}
+
+std::optional<std::string> Win32Platform::LineWithoutCarrier() const {
+  if (!fossil_port_) return std::nullopt;
+  const std::optional<std::string> value = HostEnvironment("VANTO_PORT" + std::to_string(*fossil_port_));
+  std::string reason;
+  const std::optional<Win32ChannelAddress> address = ParseWin32ChannelAddress(value, *fossil_port_, reason);
+  if (!address || address->kind == Win32ChannelKind::Local) return std::nullopt;
+  return HostPortName(*fossil_port_, value);
 }
 
 void Win32Platform::FossilInterrupt(FossilRegisters& registers) {
