@@ -23,6 +23,10 @@ constexpr int kWaitSliceMs = 100;
 constexpr std::chrono::milliseconds kCarrierCheckInterval{1000};
 // Telnet answers queued while the caller does not read are dropped beyond this.
 constexpr size_t kWireBacklogLimit = 64 * 1024;
+// A caller that answered timing marks and then leaves one unanswered this long, beyond
+// four times what its bytes take at the line's pace, gets no more: its frames go out as
+// on a line the driver cannot follow.
+constexpr std::chrono::seconds kMarkAnswerLimit{30};
 
 constexpr uint8_t kHighestFunction = 0x1B;
 constexpr uint8_t kRevision = 5;
@@ -33,6 +37,10 @@ using fossil::kSignature;
 }  // namespace
 
 struct FossilDriver::Channel {
+  // Timing marks: the first one probes, and the driver counts on them only once the
+  // caller has answered it, so a caller that never answers is never waited for.
+  enum class Marks : uint8_t { Off, Probing, On };
+
   uint16_t port = 0;
   std::unique_ptr<FossilChannel> link;
   bool utf8 = false;
@@ -45,8 +53,23 @@ struct FossilDriver::Channel {
   std::string wire;       // converted bytes being handed to the channel
   size_t wire_sent = 0;   // of wire
   std::deque<uint8_t> receive;
+  Marks marks = Marks::Off;
+  uint64_t mark_at = 0;  // bytes handed up to the end of the mark last sent
+  uint64_t marked = 0;   // bytes handed up to the end of the mark last answered
+  Clock::time_point mark_sent{};
 
   bool WireEmpty() const { return wire_sent == wire.size(); }
+  bool MarkOutstanding() const { return telnet_filter.marks_answered < telnet_filter.marks_sent; }
+  // A mark goes out once the wire is empty, none is outstanding and bytes went out
+  // since the last: each frame is followed by one.
+  bool PutMark(uint64_t handed) {
+    if (marks == Marks::Off || MarkOutstanding() || handed <= mark_at) return false;
+    wire = telnet_filter.TimingMark();
+    wire_sent = 0;
+    mark_at = handed + wire.size();
+    mark_sent = Clock::now();
+    return true;
+  }
 
   void QueueWire(std::string_view bytes) {
     if (bytes.empty() || wire.size() - wire_sent + bytes.size() > kWireBacklogLimit) return;
@@ -132,6 +155,7 @@ void FossilDriver::OpenPort(uint16_t port) {
   auto channel = std::make_unique<Channel>();
   channel->port = port;
   channel->telnet = opened.telnet;
+  if (opened.telnet && opened.timing_marks) channel->marks = Channel::Marks::Probing;
   channel->utf8 = AsksForUtf8(lookup("VANTO_CHARSET" + std::to_string(port)));
   if (link->UsesStandardIo()) standard_io_ = true;
   channel->link = std::move(link);
@@ -166,8 +190,8 @@ size_t FossilDriver::Flush() {
   size_t total = 0;
   while (true) {
     if (channel.WireEmpty()) {
-      if (channel.transmit.empty()) break;
-      channel.ConvertTransmit();
+      if (channel.transmit.empty() && !channel.PutMark(handed_total_)) break;
+      if (!channel.transmit.empty()) channel.ConvertTransmit();
     }
     bool hung_up = false;
     const size_t length = channel.wire.size() - channel.wire_sent;
@@ -197,6 +221,7 @@ void FossilDriver::Service() {
   if (!channel_ || !channel_->carrier) return;
   Channel& channel = *channel_;
   const size_t answers_before = channel.wire.size() - channel.wire_sent;
+  const uint64_t marks_before = channel.telnet_filter.marks_answered;
   std::array<uint8_t, 1024> buffer{};
   // A few reads at most, so a flooding caller cannot keep the door here.
   for (int round = 0; round < 4; ++round) {
@@ -217,7 +242,12 @@ void FossilDriver::Service() {
     }
     if (room == 0) break;
   }
-  if (channel.carrier && channel.wire.size() - channel.wire_sent > answers_before) {
+  if (channel.carrier && channel.telnet_filter.marks_answered > marks_before) {
+    // The caller has read up to the mark: what came before it is carried.
+    channel.marked = channel.mark_at;
+    channel.marks = Channel::Marks::On;
+    Flush();  // and the next mark follows what has gone out since
+  } else if (channel.carrier && channel.wire.size() - channel.wire_sent > answers_before) {
     Flush();  // telnet answers go out at once
   }
 }
@@ -273,8 +303,22 @@ bool FossilDriver::CheckDeadline(std::chrono::milliseconds& remaining) const {
 }
 
 void FossilDriver::SampleUnsent() {
-  FossilChannel& link = *channel_->link;
-  const size_t unsent = link.UnsentBytes();
+  Channel& channel = *channel_;
+  FossilChannel& link = *channel.link;
+  size_t unsent = link.UnsentBytes();
+  if (channel.marks == Channel::Marks::On) {
+    const uint64_t unanswered = handed_total_ - channel.marked;
+    auto limit = std::chrono::duration_cast<Clock::duration>(kMarkAnswerLimit);
+    if (pace_.bytes_per_second > 0) {
+      limit += std::chrono::duration_cast<Clock::duration>(
+          std::chrono::duration<double>(4.0 * static_cast<double>(unanswered) / pace_.bytes_per_second));
+    }
+    if (channel.MarkOutstanding() && Clock::now() - channel.mark_sent > limit) {
+      channel.marks = Channel::Marks::Off;
+    } else {
+      unsent = std::max(unsent, static_cast<size_t>(unanswered));
+    }
+  }
   // A stalled line's room is watched only while its channel is full: then the channel
   // signals the line moving again, where a channel with room would end every wait.
   const bool room = unsent == 0 || pace_.stalled_samples == 0 || link.Wait(false, true, 0).writable;
@@ -296,14 +340,17 @@ void FossilDriver::Drain(std::chrono::milliseconds limit) {
   while (channel_) {
     CheckCarrier();
     Flush();
-    if (!channel_->carrier || (channel_->WireEmpty() && channel_->transmit.empty())) return;
+    // The answer to the last timing mark is awaited too, so that it reaches the door
+    // and not the BBS after it.
+    const bool answer_due = channel_->marks == Channel::Marks::On && channel_->MarkOutstanding();
+    if (!channel_->carrier || (channel_->WireEmpty() && channel_->transmit.empty() && !answer_due)) return;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return;
     // Input is taken meanwhile where there is room for it; a full receive buffer is not
     // watched, or every wait would end at once.
     const ChannelEvents events = channel_->link->Wait(
-        WantsInput(), true, static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
+        WantsInput(), !channel_->WireEmpty(), static_cast<int>(std::min<long long>(left, kWaitSliceMs)));
     if (events.hung_up) LoseCarrier();
     if (events.readable) Service();
   }

@@ -26,6 +26,9 @@ struct OpenedChannel {
   std::unique_ptr<FossilChannel> link;  // none: failure says why, unless the call is local
   bool local = false;   // a local call (DOOR32.SYS kind 0): no line and no carrier
   bool telnet = false;  // the line carries the telnet protocol
+  // A telnet line whose host tells nothing of the bytes not yet carried: the driver
+  // follows each frame with a timing mark and counts it carried when the caller answers.
+  bool timing_marks = false;
   std::string failure;  // the variable, its value and the reason
 };
 using ChannelOpener =

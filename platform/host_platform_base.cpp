@@ -67,6 +67,9 @@ void HostPlatformBase::EndIfNobodyThere() {
   if (LocalKeysCanCome()) return;
   if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
   Console().Message(std::string(kErrorPrefix).append(kNobodyThere));
+  if (const std::optional<std::string> line = LineWithoutCarrier()) {
+    Console().Note("vanto: " + *line + ": no carrier");
+  }
   throw ProgramExit{0};
 }
 

@@ -109,6 +109,9 @@ class HostPlatformBase : public Platform {
   virtual BreakRequests TakeBreakRequests() = 0;
   // Whether a key can still come from the sysop's side.
   virtual bool LocalKeysCanCome() = 0;
+  // How messages name the opened port when it is a line that had no carrier; nothing
+  // where the host has no more to say than the message.
+  virtual std::optional<std::string> LineWithoutCarrier() const { return std::nullopt; }
   // Whether a FOSSIL port is the program's standard input and output.
   virtual bool PortUsesStandardIo(uint16_t) { return false; }
   // The caller is about to own standard input and output: nothing more is drawn or read

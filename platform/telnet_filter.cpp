@@ -91,7 +91,20 @@ void TelnetFilter::Command(uint8_t byte, std::string& data) {
   }
 }
 
+std::string TelnetFilter::TimingMark() {
+  std::string out;
+  AppendCommand(out, telnet::kDo, telnet::kTimingMark);
+  ++marks_sent;
+  return out;
+}
+
 void TelnetFilter::Negotiate(uint8_t option, std::string& replies) {
+  // Either answer to a mark says the caller read up to it; the option never turns on.
+  if (option == telnet::kTimingMark && (verb == telnet::kWill || verb == telnet::kWont) &&
+      marks_answered < marks_sent) {
+    ++marks_answered;
+    return;
+  }
   switch (verb) {
     case telnet::kWill:
       Answer(remote[option], true, RemoteSupported(option), telnet::kDo, telnet::kDont, option,

@@ -22,6 +22,7 @@ inline constexpr uint8_t kIac = 255;
 inline constexpr uint8_t kBinary = 0;
 inline constexpr uint8_t kEcho = 1;
 inline constexpr uint8_t kSuppressGoAhead = 3;
+inline constexpr uint8_t kTimingMark = 6;
 }  // namespace telnet
 
 // Data bytes for the wire: each 0xFF doubled.
@@ -37,12 +38,17 @@ struct TelnetFilter {
   // Takes bytes from the connection, split anywhere; appends the caller's data bytes
   // to data and the negotiation answers to replies. CR NUL and CR LF come out as CR.
   void Receive(std::string_view bytes, std::string& data, std::string& replies);
+  // A timing mark (DO TIMING-MARK) for the wire: the caller's WILL or WONT TIMING-MARK
+  // comes back once it has read that far, and is counted, never answered.
+  std::string TimingMark();
 
   ParseState parse = ParseState::Data;
   uint8_t verb = 0;
   bool after_cr = false;
   std::array<OptionState, 256> local{};   // options this side performs (WILL / DO)
   std::array<OptionState, 256> remote{};  // options the caller's side performs
+  uint64_t marks_sent = 0;
+  uint64_t marks_answered = 0;
 
  private:
   void Command(uint8_t byte, std::string& data);

@@ -3,8 +3,10 @@
 # scripts/windows.sh made: the stand-in BBS (tests/win32/) built beside each door, then
 # the Linux test (tests/e2e/windows_call_test.cpp) that starts it under wine, calls on
 # telnet with Enter, Esc Esc and a hang-up, and compares every byte the caller receives
-# and the node menu with the Linux door's for the same installation and keys; then a
-# caller reading 240 bytes a second beside the Linux door's, whose figures it prints.
+# and the node menu with the Linux door's for the same installation and keys (the
+# Windows door's timing marks left out); then two slow callers (240 bytes a second, 64
+# bytes every 20 ms) beside the Linux door's, whose figures it prints and holds the
+# Windows door to.
 # Fails when any step fails. VANTO_BUILD_ROOT holds the build directories (default build);
 # VANTO_JOBS sets the parallel jobs (default 6).
 set -eu
@@ -35,7 +37,7 @@ cmake --build "$linux" -j "$jobs" --target test_e2e vanto >/dev/null
 trap wine_stop EXIT
 status=0
 VANTO_WINDOWS_BUILDS=$builds timeout 600 "$linux/tests/test_e2e" \
-  --gtest_filter='WindowsCall.*:Door32Call.*' --gtest_brief=1 || status=$?
+  --gtest_filter='WindowsCall.*:Door32Call.*:WindowsCom.*' --gtest_brief=1 || status=$?
 if [ "$status" -ne 0 ]; then
   echo "windows_e2e: the call under wine FAILED (status $status)" >&2
   exit 1

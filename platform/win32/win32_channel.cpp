@@ -1,9 +1,12 @@
 #include "platform/win32/win32_channel.h"
 
+#include <winternl.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
+#include <cstddef>
 
 #include "records/door32_sys.h"
 #include "platform/fossil_driver.h"
@@ -105,6 +108,49 @@ constexpr unsigned long kNonBlockingRequest = FIONBIO;
 
 // The send buffer of the call: about one frame beyond what the line has carried.
 constexpr int kCallSendBuffer = 1024;
+
+// SIO_TCP_INFO's version 0 answer, as Windows 10 1703 gives it: mstcpip.h declares both
+// only for programs that need that Windows, and this one asks where it can.
+constexpr DWORD kTcpInfoRequest = _WSAIORW(IOC_VENDOR, 39);
+struct TcpInfoV0 {
+  int state;
+  ULONG mss;
+  ULONG64 connection_time_ms;
+  BOOLEAN timestamps_enabled;
+  ULONG rtt_us;
+  ULONG min_rtt_us;
+  ULONG bytes_in_flight;
+  ULONG cwnd;
+  ULONG send_window;
+  ULONG receive_window;
+  ULONG receive_buffer;
+  ULONG64 bytes_out;
+  ULONG64 bytes_in;
+  ULONG bytes_reordered;
+  ULONG bytes_retransmitted;
+  ULONG fast_retransmits;
+  ULONG duplicate_acks_in;
+  ULONG timeout_episodes;
+  UCHAR syn_retransmits;
+};
+
+// A COM port's reads take what is there; its writes give up after 20 ms.
+// (SetCommTimeouts takes its argument as not const.)
+COMMTIMEOUTS kImmediate{MAXDWORD, 0, 0, 0, 20};
+// A read that waits for the first byte, however long it takes.
+COMMTIMEOUTS kFirstByte{MAXDWORD, MAXDWORD, MAXDWORD - 1, 0, 20};
+// Input, a change of DCD, a line error, and the end of sending (which comes only while
+// something was sent).
+constexpr DWORD kWatchedEvents = EV_RXCHAR | EV_RLSD | EV_ERR | EV_TXEMPTY;
+
+// A handle the BBS opened for overlapped I/O, which the port's events can be waited on
+// with; a synchronous one would hold every read and write behind a pending wait.
+bool OpenedForOverlappedIo(HANDLE handle) {
+  IO_STATUS_BLOCK status{};
+  ULONG mode = 0;
+  return NtQueryInformationFile(handle, &status, &mode, sizeof mode, FileModeInformation) >= 0 &&
+         (mode & (FILE_SYNCHRONOUS_IO_ALERT | FILE_SYNCHRONOUS_IO_NONALERT)) == 0;
+}
 
 bool WouldBlock(int error) { return error == WSAEWOULDBLOCK || error == WSAEINTR || error == WSAEINPROGRESS; }
 
@@ -216,37 +262,111 @@ bool Win32Channel::OpenCom(const Win32ChannelAddress& address, std::string& reas
       com_ = INVALID_HANDLE_VALUE;
       return false;
     }
+    overlapped_ = OpenedForOverlappedIo(com_);
   } else {
     com_ = CreateFileW(Cp437ToWide(address.name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                       OPEN_EXISTING, 0, nullptr);
+                       OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (com_ == INVALID_HANDLE_VALUE) {
       reason = address.name + ": " + SystemErrorText(GetLastError());
       return false;
     }
     com_owned_ = true;
+    overlapped_ = true;
   }
+  // A port without modem lines (wine's on a pty) answers nothing here: its carrier is
+  // present until the line fails, as for a pty on Linux.
+  DWORD modem = 0;
+  modem_lines_ = GetCommModemStatus(com_, &modem) != 0;
   // Reads return at once with what is there; a write gives up after a short while with
   // what it sent, so neither blocks the door.
-  if (GetCommTimeouts(com_, &saved_timeouts_) && GetCommState(com_, &saved_dcb_)) com_settings_saved_ = true;
-  COMMTIMEOUTS timeouts{};
-  timeouts.ReadIntervalTimeout = MAXDWORD;
-  timeouts.WriteTotalTimeoutConstant = 20;
-  SetCommTimeouts(com_, &timeouts);
+  if (GetCommTimeouts(com_, &saved_timeouts_) && GetCommState(com_, &saved_dcb_) &&
+      GetCommMask(com_, &saved_mask_)) {
+    com_settings_saved_ = true;
+  }
+  SetCommTimeouts(com_, &kImmediate);
+  if (overlapped_) {
+    SetCommMask(com_, kWatchedEvents);
+    for (HANDLE* event : {&event_wait_.hEvent, &first_read_.hEvent, &ready_, &io_event_}) {
+      *event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+      if (*event == nullptr) {
+        reason = SystemErrorText(GetLastError());
+        return false;
+      }
+    }
+  }
   return true;
 }
 
 Win32Channel::~Win32Channel() {
   Restore();
+  EndComWaits();
   watch_.reset();
   // Our duplicate only: the BBS's socket stays open, and nothing is ever shut down.
   if (own_ != INVALID_SOCKET) closesocket(own_);
   if (com_owned_) CloseHandle(com_);
+  for (HANDLE event : {event_wait_.hEvent, first_read_.hEvent, ready_, io_event_})
+    if (event != nullptr) CloseHandle(event);
   if (winsock_started_) WSACleanup();
+}
+
+void Win32Channel::EndComWaits() noexcept {
+  // The waits' buffers are this object's: nothing may still write into them after it.
+  const auto end = [this](OVERLAPPED& wait, bool& pending) {
+    if (!pending) return;
+    if (WaitForSingleObject(wait.hEvent, 0) != WAIT_OBJECT_0) {
+      CancelIoEx(com_, &wait);
+      WaitForSingleObject(wait.hEvent, 1000);
+    }
+    pending = false;
+  };
+  // A new mask ends the port's wait (wine cancels it no other way).
+  if (event_pending_ && WaitForSingleObject(event_wait_.hEvent, 0) != WAIT_OBJECT_0) {
+    SetCommMask(com_, kWatchedEvents);
+    WaitForSingleObject(event_wait_.hEvent, 1000);
+  }
+  end(event_wait_, event_pending_);
+  end(first_read_, first_pending_);
 }
 
 size_t Win32Channel::Read(uint8_t* buffer, size_t capacity, bool& hung_up) {
   hung_up = false;
   const int chunk = static_cast<int>(std::min<size_t>(capacity, INT_MAX));
+  if (overlapped_) {
+    CollectCom();
+    const ChannelEvents status = ComStatus();
+    size_t count = 0;
+    if (first_held_ && capacity > 0) {
+      buffer[count++] = first_byte_;
+      first_held_ = false;
+    }
+    if (status.hung_up) {
+      hung_up = count == 0;
+      return count;
+    }
+    // While the first-byte read waits, nothing has come: its byte would have ended it.
+    if (first_pending_) return count;
+    DWORD errors = 0;
+    COMSTAT queues{};
+    if (!ClearCommError(com_, &errors, &queues)) {
+      hung_up = count == 0;
+      return count;
+    }
+    const DWORD wanted = static_cast<DWORD>(std::min<size_t>(queues.cbInQue, static_cast<size_t>(chunk) - count));
+    if (wanted == 0) return count;
+    OVERLAPPED read{};
+    read.hEvent = io_event_;
+    ResetEvent(io_event_);
+    DWORD got = 0;
+    if (!ReadFile(com_, buffer + count, wanted, &got, &read) &&
+        (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(com_, &read, &got, TRUE))) {
+      // A line error on a port set to abort on errors stops its reads until the error
+      // is cleared: noise on the line, not a hang-up.
+      if (GetLastError() == ERROR_OPERATION_ABORTED && ClearCommError(com_, &errors, nullptr)) return count;
+      hung_up = count == 0;
+      return count;
+    }
+    return count + got;
+  }
   if (com_ != INVALID_HANDLE_VALUE) {
     DWORD got = 0;
     if (!ReadFile(com_, buffer, static_cast<DWORD>(chunk), &got, nullptr)) {
@@ -274,6 +394,18 @@ size_t Win32Channel::Read(uint8_t* buffer, size_t capacity, bool& hung_up) {
 size_t Win32Channel::Write(const uint8_t* data, size_t length, bool& hung_up) {
   hung_up = false;
   const DWORD chunk = static_cast<DWORD>(std::min<size_t>(length, INT_MAX));
+  if (overlapped_) {
+    OVERLAPPED write{};
+    write.hEvent = io_event_;
+    ResetEvent(io_event_);
+    DWORD written = 0;
+    if (!WriteFile(com_, data, chunk, &written, &write) &&
+        (GetLastError() != ERROR_IO_PENDING || !GetOverlappedResult(com_, &write, &written, TRUE)) &&
+        GetLastError() != ERROR_TIMEOUT) {
+      hung_up = true;
+    }
+    return written;
+  }
   if (com_ != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     if (!WriteFile(com_, data, chunk, &written, nullptr) && GetLastError() != ERROR_TIMEOUT) hung_up = true;
@@ -300,21 +432,18 @@ ChannelEvents Win32Channel::Wait(bool want_read, bool want_write, int timeout_ms
   if (com_ != INVALID_HANDLE_VALUE) {
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeout_ms, 0));
     while (true) {
-      DWORD errors = 0;
-      COMSTAT status{};
-      if (!ClearCommError(com_, &errors, &status)) {
-        events.hung_up = true;
+      CollectCom();
+      events = ComStatus();
+      const ULONGLONG now = GetTickCount64();
+      if ((want_read && events.readable) || events.hung_up || (want_write && events.writable) || now >= deadline) {
         return events;
       }
-      events.readable = status.cbInQue > 0;
-      events.writable = status.cbOutQue == 0;
-      const std::optional<bool> carrier = CarrierDetect();
-      if (carrier && !*carrier) events.hung_up = true;
-      if ((want_read && events.readable) || events.hung_up || (want_write && events.writable) ||
-          GetTickCount64() >= deadline) {
-        return events;
+      const HANDLE armed = overlapped_ ? ArmCom(want_read, want_write) : nullptr;
+      if (armed != nullptr) {
+        WaitForSingleObject(armed, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, INFINITE - 1)));
+      } else {
+        Sleep(static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - now)));
       }
-      Sleep(static_cast<DWORD>(std::min<ULONGLONG>(10, deadline - GetTickCount64())));
     }
   }
   const SOCKET socket = own_ != INVALID_SOCKET ? own_ : given_;
@@ -350,23 +479,111 @@ ChannelEvents Win32Channel::Wait(bool want_read, bool want_write, int timeout_ms
 }
 
 HANDLE Win32Channel::BeginWait(bool want_read, bool want_write) const {
-  if (!watch_) return nullptr;
-  return watch_->Begin(want_read, want_write);
+  if (watch_) return watch_->Begin(want_read, want_write);
+  if (!overlapped_) return nullptr;
+  CollectCom();
+  const ChannelEvents events = ComStatus();
+  if ((want_read && events.readable) || (want_write && events.writable) || events.hung_up) {
+    SetEvent(ready_);
+    return ready_;
+  }
+  return ArmCom(want_read, want_write);
 }
 
 void Win32Channel::EndWait() const {
   if (watch_) watch_->End();
+  if (!overlapped_) return;
+  ResetEvent(ready_);
+  CollectCom();
+}
+
+ChannelEvents Win32Channel::ComStatus() const {
+  ChannelEvents events;
+  DWORD errors = 0;
+  COMSTAT queues{};
+  if (!ClearCommError(com_, &errors, &queues) || first_failed_) {
+    events.hung_up = true;
+    return events;
+  }
+  events.readable = queues.cbInQue > 0 || first_held_;
+  events.writable = queues.cbOutQue == 0;
+  const std::optional<bool> carrier = CarrierDetect();
+  if (carrier && !*carrier) events.hung_up = true;
+  return events;
+}
+
+HANDLE Win32Channel::ArmCom(bool want_read, bool want_write) const {
+  if (!events_refused_ && !event_pending_) {
+    ResetEvent(event_wait_.hEvent);
+    event_mask_ = 0;
+    if (WaitCommEvent(com_, &event_mask_, &event_wait_)) {
+      SetEvent(event_wait_.hEvent);  // it came at once
+      event_pending_ = true;
+    } else if (GetLastError() == ERROR_IO_PENDING) {
+      event_pending_ = true;
+    } else {
+      events_refused_ = true;
+    }
+  }
+  if (!events_refused_) return event_wait_.hEvent;
+  // Without the port's events only input and a failed line wake a wait: the end of
+  // sending is looked for.
+  if (want_write || !want_read) return nullptr;
+  if (!first_pending_ && !first_held_ && !first_failed_) {
+    SetCommTimeouts(com_, &kFirstByte);
+    ResetEvent(first_read_.hEvent);
+    if (ReadFile(com_, &first_byte_, 1, nullptr, &first_read_)) {
+      SetEvent(first_read_.hEvent);
+      first_pending_ = true;
+    } else if (GetLastError() == ERROR_IO_PENDING) {
+      first_pending_ = true;
+    } else {
+      first_failed_ = true;
+    }
+    SetCommTimeouts(com_, &kImmediate);
+  }
+  return first_read_.hEvent;
+}
+
+void Win32Channel::CollectCom() const {
+  DWORD count = 0;
+  if (event_pending_ && WaitForSingleObject(event_wait_.hEvent, 0) == WAIT_OBJECT_0) {
+    GetOverlappedResult(com_, &event_wait_, &count, FALSE);
+    event_pending_ = false;
+  }
+  if (first_pending_ && WaitForSingleObject(first_read_.hEvent, 0) == WAIT_OBJECT_0) {
+    first_pending_ = false;
+    if (GetOverlappedResult(com_, &first_read_, &count, FALSE)) {
+      first_held_ = count == 1;
+    } else if (GetLastError() != ERROR_OPERATION_ABORTED) {
+      first_failed_ = true;
+    }
+  }
 }
 
 size_t Win32Channel::UnsentBytes() const {
-  if (com_ == INVALID_HANDLE_VALUE) return 0;
+  if (com_ == INVALID_HANDLE_VALUE) {
+    // The bytes sent and not yet acknowledged, where Windows tells them: with the call's
+    // small send buffer, about what the line has not carried.
+    if (own_ == INVALID_SOCKET || !asks_tcp_info_) return 0;
+    DWORD version = 0;
+    TcpInfoV0 info{};
+    DWORD returned = 0;
+    if (WSAIoctl(own_, kTcpInfoRequest, &version, sizeof version, &info, sizeof info, &returned, nullptr,
+                 nullptr) == 0 &&
+        returned >= offsetof(TcpInfoV0, cwnd)) {
+      return info.bytes_in_flight;
+    }
+    asks_tcp_info_ = false;
+    return 0;
+  }
   DWORD errors = 0;
   COMSTAT status{};
   return ClearCommError(com_, &errors, &status) ? status.cbOutQue : 0;
 }
 
 std::optional<bool> Win32Channel::CarrierDetect() const {
-  if (com_ == INVALID_HANDLE_VALUE) return std::nullopt;
+  if (com_ == INVALID_HANDLE_VALUE || !modem_lines_) return std::nullopt;
   DWORD modem = 0;
   if (!GetCommModemStatus(com_, &modem)) return std::nullopt;
   return (modem & MS_RLSD_ON) != 0;
@@ -401,6 +618,7 @@ void Win32Channel::Restore() noexcept {
   if (com_ == INVALID_HANDLE_VALUE || !com_settings_saved_) return;
   SetCommTimeouts(com_, &saved_timeouts_);
   SetCommState(com_, &saved_dcb_);
+  SetCommMask(com_, saved_mask_);
   com_settings_saved_ = false;
 }
 
@@ -408,11 +626,14 @@ void Win32Channel::Restore() noexcept {
 
 namespace vanto {
 
+std::string HostPortName(uint16_t port, const std::optional<std::string>& value) {
+  const std::string variable = "VANTO_PORT" + std::to_string(port);
+  return value ? variable + "=" + *value : variable + " is not set, so the port is COM" + std::to_string(port + 1);
+}
+
 OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& value) {
   OpenedChannel opened;
-  const std::string variable = "VANTO_PORT" + std::to_string(port);
-  const std::string named =
-      value ? variable + "=" + *value : variable + " is not set, so the port is COM" + std::to_string(port + 1);
+  const std::string named = HostPortName(port, value);
   std::string reason;
   const std::optional<Win32ChannelAddress> address = ParseWin32ChannelAddress(value, port, reason);
   if (!address) {
@@ -430,6 +651,9 @@ OpenedChannel OpenHostChannel(uint16_t port, const std::optional<std::string>& v
     return opened;
   }
   opened.telnet = address->kind == Win32ChannelKind::Telnet;
+  // Winsock tells nothing of a socket's unsent bytes (wine keeps even the send buffer's
+  // size to itself): a telnet caller's answers to timing marks tell what it has read.
+  opened.timing_marks = opened.telnet;
   opened.link = std::move(link);
   return opened;
 }

@@ -57,6 +57,7 @@ class Win32Platform final : public HostPlatformBase {
     return {pending.terminate, pending.hangup};
   }
   bool LocalKeysCanCome() override { return keyboard_.WaitHandle() != nullptr || keyboard_.KeyWaiting(); }
+  std::optional<std::string> LineWithoutCarrier() const override;
   // Waits for the console's input (with_keys), the caller's line, a request or the
   // timeout (none: no limit but the line's own deadlines), then takes what the line
   // brought.
@@ -147,7 +148,7 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_
       handles[count++] = watched;
       line_watched = true;
     } else {
-      keep_earliest(kComLookMs);  // a COM port
+      keep_earliest(kComLookMs);  // a COM port without events for what is asked
       line_looked_at = true;
     }
   }
@@ -158,6 +159,15 @@ void Win32Platform::WaitForSomething(std::optional<DWORD> timeout_ms, bool with_
   const bool line_event = line_watched && woken == WAIT_OBJECT_0 + line_index;
   if (line_watched) line->EndWait();
   fossil_->AfterWait(line_event || line_looked_at);
+}
+
+std::optional<std::string> Win32Platform::LineWithoutCarrier() const {
+  if (!fossil_port_) return std::nullopt;
+  const std::optional<std::string> value = HostEnvironment("VANTO_PORT" + std::to_string(*fossil_port_));
+  std::string reason;
+  const std::optional<Win32ChannelAddress> address = ParseWin32ChannelAddress(value, *fossil_port_, reason);
+  if (!address || address->kind == Win32ChannelKind::Local) return std::nullopt;
+  return HostPortName(*fossil_port_, value);
 }
 
 void Win32Platform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {

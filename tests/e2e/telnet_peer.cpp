@@ -32,6 +32,7 @@ std::string TelnetReader::Data(std::string_view bytes) {
         state_ = byte == kSb ? State::Sub : TakesOption(byte) ? State::Option : State::Data;
         break;
       case State::Option:
+        if (commands_.ends_with('\xFD') && byte == 0x06) ++timing_marks_;
         commands_.push_back(c);
         state_ = State::Data;
         break;
@@ -46,6 +47,21 @@ std::string TelnetReader::Data(std::string_view bytes) {
     }
   }
   return data;
+}
+
+std::string WithoutTimingMarks(std::string_view wire) {
+  std::string out;
+  for (size_t i = 0; i < wire.size(); ++i) {
+    if (static_cast<unsigned char>(wire[i]) == kIac && i + 1 < wire.size()) {
+      if (wire.substr(i + 1, 2) == "\xFD\x06") {
+        i += 2;
+        continue;
+      }
+      out.push_back(wire[i++]);  // IAC and the byte after it, which is no data
+    }
+    out.push_back(wire[i]);
+  }
+  return out;
 }
 
 }  // namespace vanto::e2e

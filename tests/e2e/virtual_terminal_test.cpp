@@ -71,6 +71,15 @@ TEST(VirtualTerminal, Cp437TableCoversEveryByte) {
   EXPECT_EQ(Cp437Stream("\x1B[2J\xFE"), "\x1B[2J■");
 }
 
+TEST(TelnetReader, CountsTimingMarksAndTakesThemOut) {
+  TelnetReader reader;
+  const std::string stream = "a\xFF\xFD\x06\xFF\xFF\xFD\x06\xFF\xFD";
+  EXPECT_EQ(reader.Data(stream), "a\xFF\xFD\x06");
+  EXPECT_EQ(reader.Data("\x06"), "");
+  EXPECT_EQ(reader.TimingMarks(), 2u);
+  EXPECT_EQ(WithoutTimingMarks(stream + "\x06" "b"), "a\xFF\xFF\xFD\x06" "b");
+}
+
 }  // namespace
 }  // namespace vanto::e2e
 

@@ -92,7 +92,10 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
       EXPECT_TRUE(call.ReportTime("key seen")) << call.Dump();
       const std::string& bytes = call.RawBytes();
       ASSERT_TRUE(bytes.ends_with(kStandInLine)) << call.Dump();
-      const std::string door_bytes = bytes.substr(0, bytes.size() - kStandInLine.size());
+      // The Windows door follows its frames with timing marks, the Linux door counts the
+      // socket's unsent bytes instead: every other byte is the same.
+      const std::string door_bytes = WithoutTimingMarks(bytes.substr(0, bytes.size() - kStandInLine.size()));
+      first_key = WithoutTimingMarks(bytes.substr(0, first_key)).size();
       EXPECT_TRUE(SameCall(door_bytes, first_key, reference.bytes, reference.first_key))
           << door_bytes.size() << " bytes against the Linux door's " << reference.bytes.size() << "\n"
           << call.Dump();

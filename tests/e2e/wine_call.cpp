@@ -171,7 +171,9 @@ void WineCall::ReadCaller() {
       const std::string_view chunk(buffer, static_cast<size_t>(n));
       raw_.append(chunk);
       screen_.Feed(telnet_.Data(chunk));
-      const std::string replies = screen_.TakeReplies();
+      // Each timing mark answered as PuTTY answers it (inetutils telnet says WILL).
+      std::string replies = screen_.TakeReplies();
+      for (; marks_answered_ < telnet_.TimingMarks(); ++marks_answered_) replies += "\xFF\xFC\x06";
       if (!replies.empty()) {
         const ssize_t ignored = write(caller_, replies.data(), replies.size());
         (void)ignored;

@@ -73,6 +73,8 @@ class WineCall {
 
   // Every byte the caller received, the stand-in's own line included.
   const std::string& RawBytes() const { return raw_; }
+  // The door's timing marks that the caller answered.
+  size_t TimingMarksAnswered() const { return marks_answered_; }
   // When the stand-in reported a line that starts with `prefix`.
   std::optional<Clock::time_point> ReportTime(std::string_view prefix) const;
   const std::string& Reports() const { return reports_; }
@@ -101,6 +103,7 @@ class WineCall {
   std::vector<Report> report_lines_;
   std::string raw_;
   TelnetReader telnet_;
+  size_t marks_answered_ = 0;
   VirtualTerminal screen_{25, 80, ByteEncoding::Cp437};
 };
 

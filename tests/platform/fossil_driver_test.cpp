@@ -67,6 +67,7 @@ FossilDriver DriverFor(const OpenedChannel& how, ScriptedLine& line) {
         OpenedChannel opened;
         opened.local = how.local;
         opened.telnet = how.telnet;
+        opened.timing_marks = how.timing_marks;
         opened.failure = how.failure;
         if (!how.local && how.failure.empty()) opened.link = std::make_unique<ScriptedChannel>(line);
         return opened;
@@ -116,6 +117,68 @@ TEST(FossilDriverOverAChannel, TelnetTextAndAHangUpOnTheHostsChannel) {
   EXPECT_EQ(Request(driver, 0x03) & 0x0080, 0);
   EXPECT_FALSE(driver.CarrierPresent());
   EXPECT_EQ(driver.WatchedChannel(), nullptr);
+}
+
+// A telnet line whose host counts no unsent bytes: each frame is followed by a timing
+// mark, and the transmit side is empty once the caller answers it; until the caller has
+// answered the first, nothing waits for one.
+TEST(FossilDriverOverAChannel, TimingMarksTellWhatTheCallerHasRead) {
+  const std::string mark = "\xFF\xFD\x06";
+  constexpr uint16_t kEmpty = 0x4000;
+  ScriptedLine line;
+  OpenedChannel telnet;
+  telnet.telnet = true;
+  telnet.timing_marks = true;
+  FossilDriver driver = DriverFor(telnet, line);
+  ASSERT_EQ(Request(driver, 0x04), 0x1954);
+  ASSERT_TRUE(line.written.ends_with(mark)) << "the negotiation is followed by the probe";
+  line.written.clear();
+
+  // Not answered yet: frames go out as on any socket, and no second mark follows.
+  Request(driver, 0x01, 'A');
+  EXPECT_NE(Request(driver, 0x03) & kEmpty, 0);
+  EXPECT_EQ(line.written, "A");
+
+  // PuTTY's WONT answers the probe: what went out since gets a mark of its own.
+  line.to_read = "\xFF\xFC\x06";
+  EXPECT_EQ(Request(driver, 0x03) & kEmpty, 0);
+  EXPECT_EQ(line.written, "A" + mark);
+  Request(driver, 0x01, 'B');
+  EXPECT_EQ(Request(driver, 0x03) & kEmpty, 0);
+  EXPECT_EQ(line.written, "A" + mark + "B") << "one mark outstanding at a time";
+
+  // inetutils telnet's WILL, a key beside it: the key comes through, nothing is answered.
+  line.to_read = "k\xFF\xFB\x06";
+  EXPECT_EQ(Request(driver, 0x03) & kEmpty, 0) << "B is not yet carried";
+  EXPECT_EQ(Request(driver, 0x02), 'k');
+  EXPECT_EQ(line.written, "A" + mark + "B" + mark);
+  line.to_read = "\xFF\xFC\x06";
+  EXPECT_NE(Request(driver, 0x03) & kEmpty, 0);
+  EXPECT_EQ(line.written, "A" + mark + "B" + mark) << "nothing new, no mark";
+
+  // Request 05h awaits the last mark's answer, so that the BBS after the door never gets it.
+  Request(driver, 0x01, 'C');
+  Request(driver, 0x03);
+  line.to_read = "\xFF\xFB\x06";
+  Request(driver, 0x05);
+  EXPECT_EQ(line.to_read, "");
+  EXPECT_EQ(line.written, "A" + mark + "B" + mark + "C" + mark);
+}
+
+// A telnet caller that never answers the probe is never waited for.
+TEST(FossilDriverOverAChannel, ACallerThatDoesNotAnswerMarksIsNotWaitedFor) {
+  ScriptedLine line;
+  OpenedChannel telnet;
+  telnet.telnet = true;
+  telnet.timing_marks = true;
+  FossilDriver driver = DriverFor(telnet, line);
+  ASSERT_EQ(Request(driver, 0x04), 0x1954);
+  const std::string opening = line.written;
+  for (char c : std::string("frame")) {
+    Request(driver, 0x01, static_cast<uint8_t>(c));
+    EXPECT_NE(Request(driver, 0x03) & 0x4000, 0);
+  }
+  EXPECT_EQ(line.written, opening + "frame");
 }
 
 }  // namespace

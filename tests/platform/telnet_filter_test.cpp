@@ -114,5 +114,21 @@ TEST(TelnetFilter, TwoSidesSettle) {
   EXPECT_LT(rounds, 10);
 }
 
+// inetutils telnet answers every DO TIMING-MARK with WILL, PuTTY with WONT: both count,
+// neither is answered; a WILL nobody asked for is refused as any other option.
+TEST(TelnetFilter, TimingMarksAreCountedAndNeverAnswered) {
+  constexpr int TM = 6;
+  TelnetFilter filter;
+  filter.Start();
+  EXPECT_EQ(filter.TimingMark(), Bytes({IAC, DO, TM}));
+  EXPECT_EQ(filter.TimingMark(), Bytes({IAC, DO, TM}));
+  std::string data, replies;
+  filter.Receive(Bytes({'a', IAC, WILL, TM, 'b', IAC, WONT}), data, replies);
+  filter.Receive(Bytes({TM, IAC, WILL, TM}), data, replies);
+  EXPECT_EQ(data, "ab");
+  EXPECT_EQ(replies, Bytes({IAC, DONT, TM}));
+  EXPECT_EQ(filter.marks_answered, 2u);
+}
+
 }  // namespace
 }  // namespace vanto::testing

@@ -6,6 +6,10 @@
 //
 //   standin-bbs <port> <door program> <node> [more door arguments]
 //
+// A <port> of COM<n> (COM<n>,sync) hands the door that COM port instead, opened for
+// overlapped (synchronous) I/O, its handle in DOOR32.SYS as kind 1; the stand-in's
+// own line follows the door there.
+//
 // A door program that is a batch file (.BAT, .CMD) is run by the command interpreter,
 // as a BBS runs one: cmd.exe /s /c ""<file>" <arguments>".
 // Port 0 takes any free port. Standard output reports each step on a line of its own:
@@ -66,13 +70,13 @@ std::wstring BatchArgument(const std::wstring& argument) {
   return L"\"" + argument + L"\"";
 }
 
-bool WriteDoor32Sys(SOCKET caller, const std::wstring& node) {
+bool WriteDoor32Sys(int kind, unsigned long long handle, const std::wstring& node) {
   FILE* file = _wfopen(L"DOOR32.SYS", L"wb");
   if (file == nullptr) return false;
   // Kind, handle, speed, BBS, user record, real name, alias, security, minutes left,
   // emulation (1 ANSI), node.
-  std::fprintf(file, "2\r\n%llu\r\n0\r\nStand-in BBS 1.0\r\n1\r\nA Caller\r\nCaller\r\n10\r\n60\r\n1\r\n%ls\r\n",
-               static_cast<unsigned long long>(caller), node.c_str());
+  std::fprintf(file, "%d\r\n%llu\r\n0\r\nStand-in BBS 1.0\r\n1\r\nA Caller\r\nCaller\r\n10\r\n60\r\n1\r\n%ls\r\n",
+               kind, handle, node.c_str());
   return std::fclose(file) == 0;
 }
 
@@ -99,6 +103,63 @@ bool SendOwnLine(SOCKET caller) {
   return left == 0;
 }
 
+// Starts the door with the stand-in's arguments and waits for it, for its exit status;
+// false when it cannot be started.
+bool RunDoor(int argc, wchar_t** argv, DWORD& status) {
+  std::wstring application = argv[2];
+  std::wstring command = Quoted(argv[2]);
+  for (int i = 3; i < argc; ++i) command += L" " + Quoted(argv[i]);
+  if (IsBatchFile(argv[2])) {
+    wchar_t interpreter[MAX_PATH] = L"";
+    const DWORD found = GetEnvironmentVariableW(L"ComSpec", interpreter, MAX_PATH);
+    application = found > 0 && found < MAX_PATH ? interpreter : L"C:\\windows\\system32\\cmd.exe";
+    command = L"cmd.exe /s /c \"\"" + std::wstring(argv[2]) + L"\"";
+    for (int i = 3; i < argc; ++i) command += L" " + BatchArgument(argv[i]);
+    command += L"\"";
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION door{};
+  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door)) {
+    return false;
+  }
+  Report("door started");
+  WaitForSingleObject(door.hProcess, INFINITE);
+  status = 1;
+  GetExitCodeProcess(door.hProcess, &status);
+  CloseHandle(door.hThread);
+  CloseHandle(door.hProcess);
+  Report("door ended " + std::to_string(status));
+  return true;
+}
+
+// The caller on a COM port: its handle inheritable, as a BBS hands it.
+int CallOnComPort(int argc, wchar_t** argv) {
+  std::wstring name = argv[1];
+  const size_t comma = name.find(L',');
+  const bool synchronous = comma != std::wstring::npos && name.substr(comma + 1) == L"sync";
+  if (comma != std::wstring::npos) name.resize(comma);
+  SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+  const HANDLE port = CreateFileW((L"\\\\.\\" + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, &inherited,
+                                  OPEN_EXISTING, synchronous ? 0 : FILE_FLAG_OVERLAPPED, nullptr);
+  if (port == INVALID_HANDLE_VALUE) return Fail("COM port", GetLastError());
+  if (!WriteDoor32Sys(1, static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(port)), argv[3])) {
+    return Fail("DOOR32.SYS", GetLastError());
+  }
+  DWORD status = 1;
+  if (!RunDoor(argc, argv, status)) return Fail("CreateProcessW", GetLastError());
+  OVERLAPPED write{};
+  write.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  DWORD written = 0;
+  if (WriteFile(port, kOwnLine, sizeof kOwnLine - 1, &written, synchronous ? nullptr : &write) ||
+      (GetLastError() == ERROR_IO_PENDING && GetOverlappedResult(port, &write, &written, TRUE))) {
+    if (written == sizeof kOwnLine - 1) Report("line sent");
+  }
+  CloseHandle(write.hEvent);
+  CloseHandle(port);
+  return static_cast<int>(status);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -106,6 +167,7 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("usage: standin-bbs <port> <door program> <node> [door arguments]\n");
     return 2;
   }
+  if (std::wcsncmp(argv[1], L"COM", 3) == 0) return CallOnComPort(argc, argv);
   WSADATA wsa;
   if (WSAStartup(MAKEWORD(2, 2), &wsa) != 0) return Fail("WSAStartup", 0);
 
@@ -131,37 +193,15 @@ int wmain(int argc, wchar_t** argv) {
       ioctlsocket(caller, static_cast<long>(FIONBIO), &non_blocking) != 0) {
     return Fail("inheritable non-blocking socket", GetLastError());
   }
-  if (!WriteDoor32Sys(caller, argv[3])) return Fail("DOOR32.SYS", GetLastError());
+  if (!WriteDoor32Sys(2, static_cast<unsigned long long>(caller), argv[3])) return Fail("DOOR32.SYS", GetLastError());
   // The BBS's own registration on its socket, which it finds again after the door.
   const WSAEVENT own_event = WSACreateEvent();
   if (own_event == WSA_INVALID_EVENT || WSAEventSelect(caller, own_event, FD_READ | FD_CLOSE) != 0) {
     return Fail("WSAEventSelect", static_cast<unsigned long>(WSAGetLastError()));
   }
 
-  std::wstring application = argv[2];
-  std::wstring command = Quoted(argv[2]);
-  for (int i = 3; i < argc; ++i) command += L" " + Quoted(argv[i]);
-  if (IsBatchFile(argv[2])) {
-    wchar_t interpreter[MAX_PATH] = L"";
-    const DWORD found = GetEnvironmentVariableW(L"ComSpec", interpreter, MAX_PATH);
-    application = found > 0 && found < MAX_PATH ? interpreter : L"C:\\windows\\system32\\cmd.exe";
-    command = L"cmd.exe /s /c \"\"" + std::wstring(argv[2]) + L"\"";
-    for (int i = 3; i < argc; ++i) command += L" " + BatchArgument(argv[i]);
-    command += L"\"";
-  }
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION door{};
-  if (!CreateProcessW(application.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &door)) {
-    return Fail("CreateProcessW", GetLastError());
-  }
-  Report("door started");
-  WaitForSingleObject(door.hProcess, INFINITE);
   DWORD status = 1;
-  GetExitCodeProcess(door.hProcess, &status);
-  CloseHandle(door.hThread);
-  CloseHandle(door.hProcess);
-  Report("door ended " + std::to_string(status));
+  if (!RunDoor(argc, argv, status)) return Fail("CreateProcessW", GetLastError());
 
   if (SendOwnLine(caller)) {
     WSANETWORKEVENTS happened{};
