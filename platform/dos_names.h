@@ -1,4 +1,4 @@
-// What every host's DOS file layer shares: where a DOS path leads, the devices a name
+// The DOS file layer's small pieces: where a DOS path leads, the devices a name
 // can be, the extra error numbers and the steps of a replace that a test can fail.
 #pragma once
 

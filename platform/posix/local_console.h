@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/console_text.h"
+#include "platform/host_console.h"
 #include "screen/screen_model.h"
 
 namespace vanto {
@@ -35,25 +36,21 @@ struct LocalConsoleOptions {
   std::function<void(std::string_view)> drawing_started;
 };
 
-class LocalConsole {
+class LocalConsole final : public HostConsole {
  public:
   explicit LocalConsole(LocalConsoleOptions options);
-  ~LocalConsole();  // Close, then WriteQueuedMessages
-  LocalConsole(const LocalConsole&) = delete;
-  LocalConsole& operator=(const LocalConsole&) = delete;
+  ~LocalConsole() override;  // Close, then WriteQueuedMessages
 
-  ScreenModel& Screen() { return screen_; }
-  const ScreenModel& Screen() const { return screen_; }
   // Call after changing the model: draws when the last draw is kDrawInterval old.
-  void Changed();
+  void Changed() override;
   // Brings the terminal up to date now (the program is about to wait).
-  void Flush();
+  void Flush() override;
   // A message line: written at the cursor with CR LF, and to the message descriptor: at
   // once, or after Close when that is the terminal an interactive console draws on.
-  void Message(std::string_view line);
+  void Message(std::string_view line) override;
   // A line for the message descriptor only, kept in order with the messages.
-  void Note(std::string_view line);
-  void SetCursorVisible(bool visible);
+  void Note(std::string_view line) override;
+  void SetCursorVisible(bool visible) override;
   bool CursorVisible() const { return cursor_visible_; }
   // From now on the mirror sees every flush, the last one at Close; empty to stop.
   void SetMirror(ConsoleMirror mirror);
@@ -81,7 +78,6 @@ class LocalConsole {
   bool messages_on_drawing_;  // the message descriptor is the terminal drawn on
   bool closed_ = false;
   bool drawing_failed_ = false;
-  ScreenModel screen_;
   ScreenModel drawn_;           // what the terminal shows
   bool full_redraw_ = true;
   bool cursor_visible_ = true;

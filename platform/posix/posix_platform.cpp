@@ -1,5 +1,5 @@
-#include "platform/posix/posix_platform.h"
-
+// The POSIX host's Platform: the console drawn with ncurses (or served on a socket when
+// headless), the terminal's keys, the signals, the clock and the waits over poll.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -12,31 +12,17 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/fossil_abi.h"
-#include "platform/fossil_driver.h"
+#include "platform/host_platform_base.h"
 #include "platform/posix/console_server.h"
-#include "platform/posix/dos_file_system.h"
 #include "platform/posix/fossil_line.h"
 #include "platform/posix/host_user.h"
 #include "platform/posix/local_console.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/terminal_keyboard.h"
 #include "platform/program_exit.h"
-#include "screen/ansi_interpreter.h"
 
 namespace vanto {
 namespace {
-
-constexpr uint16_t kBiosCursorShape = 0x0607;
-// A run in which no key can ever come: no caller on the line, no keyboard, no console
-// socket. It would wait for ever, holding the node.
-constexpr std::string_view kNobodyThere = "No caller and no local keyboard";
-
-std::optional<std::string> HostEnvironment(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
 
 // Whether any VANTO_PORT<n> gives a caller standard input and output. The console is
 // then headless from the start: standard output is the caller's terminal, and nothing
@@ -76,9 +62,6 @@ DosDateTime HostLocalTime() {
   return at;
 }
 
-// The shapes that hide the cursor: FFFFh, or any start line with bit 5 set.
-bool HidesCursor(uint16_t shape) { return shape == 0xFFFF || (HighByte(shape) & 0x20) != 0; }
-
 // Whether any of the entries from..to-1 of a poll showed something.
 bool AnyEvent(const pollfd* fds, nfds_t from, nfds_t to) {
   for (nfds_t i = from; i < to; ++i)
@@ -100,86 +83,34 @@ void OnCrash(void* context) {
   if (const char* path = cleanup->console_path.load()) unlink(path);
 }
 
-class PosixPlatform final : public Platform {
+class PosixPlatform final : public HostPlatformBase {
  public:
-  explicit PosixPlatform(const PosixPlatformOptions& options);
+  explicit PosixPlatform(const HostPlatformOptions& options);
   ~PosixPlatform() override;
   PosixPlatform(const PosixPlatform&) = delete;
   PosixPlatform& operator=(const PosixPlatform&) = delete;
 
-  // DOS's break check runs at every DOS call: a program busy with its files (the
-  // indexer, vanto-menu) ends promptly on a termination request as well.
-  int DosOpen(const std::string& path, OpenMode mode, DosHandle& handle) override {
-    HandleSignals();
-    return files_.Open(path, mode, handle);
-  }
-  int DosRead(DosHandle handle, uint8_t* buffer, uint32_t count, uint32_t& got) override {
-    HandleSignals();
-    return files_.Read(handle, buffer, count, got);
-  }
-  int DosWrite(DosHandle handle, const uint8_t* data, uint32_t count) override {
-    HandleSignals();
-    return files_.Write(handle, data, count);
-  }
-  int DosSeek(DosHandle handle, uint32_t offset) override { return files_.Seek(handle, offset); }
-  int DosFileSize(DosHandle handle, uint32_t& size) override { return files_.FileSize(handle, size); }
-  int DosClose(DosHandle handle) override { return files_.Close(handle); }
-  int DosIoctlGetDeviceInfo(DosHandle handle, uint16_t& info) override {
-    return files_.DeviceInfo(handle, info);
-  }
-  int DosReplaceFile(const std::string& path, std::span<const uint8_t> content) override {
-    HandleSignals();
-    return files_.ReplaceFile(path, content);
-  }
-  std::optional<std::string> DosGetEnvironment(const std::string& name) override { return HostEnvironment(name); }
   void DosSetBreakCheck(bool enabled) override;
-  void DosWriteStandardError(std::string_view line) override { console_.Note(line); }
-  std::string DosTrueName(const std::string& path) override { return files_.TrueName(path); }
-  DosExtendedError DosGetExtendedError() override { return files_.LastError(); }
-  int DosCreateTemporaryFile(const std::string& directory, DosHandle& handle,
-                             std::string& name) override {
-    HandleSignals();
-    return files_.CreateTemporaryFile(directory, handle, name);
-  }
-  int DosDeleteFile(const std::string& path) override { return files_.DeleteFile(path); }
-  int DosGetDiskFreeSpace(const std::string& directory, uint64_t& free_bytes) override {
-    return files_.DiskFreeSpace(directory, free_bytes);
-  }
-  int DosAppendRecord(const std::string& path, std::string_view record) override {
-    return files_.AppendRecord(path, record);
-  }
   DosDateTime DosGetDateTime() override { return HostLocalTime(); }
-  std::string DosGetCurrentDirectory() override { return files_.CurrentDirectory(); }
   std::string HostUserName() override { return EffectiveUserName(); }
-
-  void VideoWrite(std::string_view text) override;
-  void VideoGotoXY(uint8_t column, uint8_t row) override;
-  void VideoSetAttribute(uint8_t attribute) override { console_.Screen().attribute = attribute; }
-  uint8_t VideoAttribute() override { return console_.Screen().attribute; }
-  void VideoClearScreen() override;
-  void VideoClearEol() override;
-  void VideoMessage(std::string_view line) override;
 
   bool KeyboardKeyWaiting() override;
   uint8_t KeyboardReadKey() override;
-  void ConWrite(std::string_view bytes) override;
 
-  uint16_t BiosGetCursorShape() override { return cursor_shape_; }
-  void BiosSetCursorShape(uint16_t shape) override;
-  void BiosSetCursorPosition(uint8_t row, uint8_t column) override;
-  void BiosScrollClear(uint8_t attribute) override;
   void BiosWait(uint32_t microseconds) override;
   uint32_t BiosTimerMs() override;
-  // The host's font has no cell width to set.
-  void VgaSetCharWidth(uint8_t) override {}
-  uint8_t MultiplexAnsiInstallCheck() override { return 0xFF; }
   void MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) override;
-  void FossilInterrupt(FossilRegisters& registers) override;
 
  private:
-  // Acts on the signals that came since the last call; may end the program.
-  void HandleSignals();
-  void HangUp();
+  HostConsole& Console() override { return console_; }
+  BreakRequests TakeBreakRequests() override;
+  bool LocalKeysCanCome() override {
+    return keyboard_.PollDescriptor() >= 0 || keyboard_.KeyWaiting() || console_server_;
+  }
+  bool PortUsesStandardIo(uint16_t port) override { return vanto::PortUsesStandardIo(HostEnvironment, port); }
+  // Go headless before the driver puts the caller's terminal into raw mode.
+  void CallerTakesStandardIo() override { GoHeadless(); }
+
   // Reads the keyboard; a terminal that went away counts as a hang-up.
   void PumpKeyboard();
   bool KeyboardActive() const { return options_.with_keyboard && !console_.Headless(); }
@@ -188,11 +119,6 @@ class PosixPlatform final : public Platform {
   void ServeConsole();
   // Takes an attaching sysop, the keys typed there and the drawing held back.
   void ServiceConsole();
-  // Hands out the pending screen and serial output before the program waits.
-  void FlushOutput();
-  // Ends the run, with its message and status 0, when nobody can ever press a key.
-  void EndIfNobodyThere();
-  void WritePendingNote();
   // Adds what a wait watches on the caller's line after the count entries of fds;
   // answers the new count.
   template <size_t N>
@@ -203,28 +129,17 @@ class PosixPlatform final : public Platform {
     for (size_t i = 0; i < added; ++i) fds[count++] = line_fds[i];
     return count;
   }
-  bool CallerByteWaiting();
-  bool CallerJustLost();
-  void InterpretCon(std::string_view bytes);
 
-  PosixPlatformOptions options_;
   SignalWatch signals_;
   TerminalKeyboard keyboard_;
   LocalConsole console_;
-  AnsiInterpreter ansi_;
-  DosFileSystem files_;
-  std::unique_ptr<FossilDriver> fossil_;
   std::unique_ptr<ConsoleServer> console_server_;
   CrashCleanup crash_cleanup_;
-  std::optional<uint16_t> fossil_port_;  // the port that request 04h opened
-  uint16_t cursor_shape_ = kBiosCursorShape;
-  bool break_check_ = true;
   bool console_tried_ = false;
-  std::string pending_note_;  // a line for standard error after the next message
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWatch& signals) {
+LocalConsoleOptions ConsoleOptions(const HostPlatformOptions& options, SignalWatch& signals) {
   LocalConsoleOptions console;
   console.interactive = options.drawn_console && isatty(STDOUT_FILENO) == 1 &&
                         !(options.with_fossil && AnyPortUsesStandardIo());
@@ -234,19 +149,14 @@ LocalConsoleOptions ConsoleOptions(const PosixPlatformOptions& options, SignalWa
   return console;
 }
 
-PosixPlatform::PosixPlatform(const PosixPlatformOptions& options)
-    : options_(options),
-      keyboard_(STDIN_FILENO),
-      console_(ConsoleOptions(options, signals_)),
-      files_(HostEnvironment, [this](std::string_view bytes) { InterpretCon(bytes); }) {
+PosixPlatform::PosixPlatform(const HostPlatformOptions& options)
+    : HostPlatformBase(options), keyboard_(STDIN_FILENO), console_(ConsoleOptions(options, signals_)) {
   termios modes{};
   if (tcgetattr(STDOUT_FILENO, &modes) == 0) signals_.SetFatalRestore(STDOUT_FILENO, modes);
   if (keyboard_.OriginalModes(modes)) signals_.SetFatalRestore(STDIN_FILENO, modes);
   if (!KeyboardActive()) keyboard_.Stop();
   if (options_.with_fossil) {
-    fossil_ = std::make_unique<FossilDriver>(HostEnvironment);
-    // A signal that comes while a send waits on a full buffer is acted on at once.
-    fossil_->SetWaitHook([this] { HandleSignals(); });
+    StartFossil();
     crash_cleanup_.fossil = fossil_.get();
   }
   signals_.SetFatalHook(OnCrash, &crash_cleanup_);
@@ -266,7 +176,7 @@ PosixPlatform::~PosixPlatform() {
 }
 
 void PosixPlatform::DosSetBreakCheck(bool enabled) {
-  break_check_ = enabled;
+  HostPlatformBase::DosSetBreakCheck(enabled);
   // Held, not just ignored: a request that comes after the platform is gone must not end
   // the process with a signal's status either. Pending ones are dropped at the exit.
   sigset_t requests;
@@ -275,23 +185,10 @@ void PosixPlatform::DosSetBreakCheck(bool enabled) {
   sigprocmask(enabled ? SIG_UNBLOCK : SIG_BLOCK, &requests, nullptr);
 }
 
-void PosixPlatform::HandleSignals() {
-  PendingSignals pending = signals_.Take();
+BreakRequests PosixPlatform::TakeBreakRequests() {
+  const PendingSignals pending = signals_.Take();
   if (pending.window_changed) console_.Redraw();
-  if (!break_check_) return;
-  if (pending.terminate != 0) throw ProgramExit{128 + pending.terminate};
-  if (pending.hangup) HangUp();
-}
-
-void PosixPlatform::HangUp() {
-  // With a remote side the door notices the lost carrier and takes its own way out; a
-  // run that never saw carrier (the caller was gone before the line was set up) has
-  // none, and ends like SIGTERM.
-  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) {
-    fossil_->DropCarrier();
-    return;
-  }
-  throw ProgramExit{128 + SIGHUP};
+  return {pending.terminate, pending.hangup};
 }
 
 void PosixPlatform::PumpKeyboard() {
@@ -332,50 +229,8 @@ void PosixPlatform::ServiceConsole() {
   if (console_server_->Service()) console_.Flush();  // the new sysop's first picture
 }
 
-void PosixPlatform::FlushOutput() {
-  console_.Flush();
-  if (fossil_) fossil_->FlushPending();
-}
-
-void PosixPlatform::InterpretCon(std::string_view bytes) {
-  AnsiFeed(ansi_, console_.Screen(), bytes);
-  console_.Changed();
-}
-
-void PosixPlatform::VideoMessage(std::string_view line) {
-  console_.Message(line);
-  WritePendingNote();
-}
-
-void PosixPlatform::WritePendingNote() {
-  if (pending_note_.empty()) return;
-  console_.Note(pending_note_);
-  pending_note_.clear();
-}
-
-void PosixPlatform::VideoWrite(std::string_view text) {
-  HandleSignals();
-  ScreenWrite(console_.Screen(), text);
-  console_.Changed();
-}
-
-void PosixPlatform::VideoGotoXY(uint8_t column, uint8_t row) {
-  ScreenGotoXY(console_.Screen(), column, row);
-  console_.Changed();
-}
-
-void PosixPlatform::VideoClearScreen() {
-  ScreenClear(console_.Screen(), console_.Screen().attribute);
-  console_.Changed();
-}
-
-void PosixPlatform::VideoClearEol() {
-  ScreenClearEol(console_.Screen());
-  console_.Changed();
-}
-
 bool PosixPlatform::KeyboardKeyWaiting() {
-  HandleSignals();
+  CheckBreak();
   PumpKeyboard();
   ServiceConsole();
   return keyboard_.KeyWaiting() || (console_server_ && console_server_->KeyWaiting());
@@ -388,30 +243,8 @@ uint8_t PosixPlatform::KeyboardReadKey() {
   return keyboard_.ReadKey();
 }
 
-void PosixPlatform::ConWrite(std::string_view bytes) {
-  HandleSignals();
-  InterpretCon(bytes);
-}
-
-void PosixPlatform::BiosSetCursorShape(uint16_t shape) {
-  cursor_shape_ = shape;
-  console_.SetCursorVisible(!HidesCursor(shape));
-  console_.Changed();
-}
-
-void PosixPlatform::BiosSetCursorPosition(uint8_t row, uint8_t column) {
-  ScreenGotoXY(console_.Screen(), column + 1, row + 1);
-  console_.Changed();
-}
-
-void PosixPlatform::BiosScrollClear(uint8_t attribute) {
-  ScreenModel& screen = console_.Screen();
-  for (int row = 1; row <= kScreenRows; ++row) ScreenBlank(screen, row, 1, kScreenColumns, attribute);
-  console_.Changed();
-}
-
 void PosixPlatform::BiosWait(uint32_t microseconds) {
-  HandleSignals();
+  CheckBreak();
   EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
@@ -430,7 +263,7 @@ void PosixPlatform::BiosWait(uint32_t microseconds) {
     const int ready = poll(fds.data(), count, static_cast<int>(std::min<long long>(left, INT32_MAX)));
     if (ready < 0 && errno != EINTR) return;
     if (fds[0].revents != 0) signals_.ClearWake();
-    HandleSignals();
+    CheckBreak();
     if (ready > 0 && fossil_ && AnyEvent(fds.data(), 1, count)) fossil_->AfterWait(true);
   }
 }
@@ -441,20 +274,8 @@ uint32_t PosixPlatform::BiosTimerMs() {
       std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
-bool PosixPlatform::CallerJustLost() {
-  // A send or a hang-up signal took the carrier of a run with a remote side: the door
-  // must see it at its next carrier test, not after a wait that nothing would end.
-  return fossil_ && fossil_->Open() && fossil_->CarrierReported() && !fossil_->CarrierPresent();
-}
-
-bool PosixPlatform::CallerByteWaiting() {
-  // Only what the driver holds already; bytes still on the line wake the poll at once.
-  return fossil_ && fossil_port_ && fossil_->Open() && fossil_->DataWaiting() &&
-         fossil_->CarrierReported();
-}
-
 void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
-  HandleSignals();
+  CheckBreak();
   EndIfNobodyThere();
   ServiceConsole();
   FlushOutput();
@@ -497,46 +318,12 @@ void PosixPlatform::MultiplexReleaseTimeSlice(uint32_t longest_wait_ms) {
   const bool console_ready = (console_server_ && console_server_->EscapeDeadline(deadline)) ||
                              AnyEvent(fds.data(), console_index, count);
   if (console_ready) ServiceConsole();
-  HandleSignals();
-}
-
-void PosixPlatform::EndIfNobodyThere() {
-  // Only the door waits for keys; and a run with a remote side ends by its carrier.
-  if (!options_.with_keyboard || !options_.with_fossil) return;
-  if (keyboard_.PollDescriptor() >= 0 || keyboard_.KeyWaiting() || console_server_) return;
-  if (fossil_ && fossil_->Open() && fossil_->CarrierReported()) return;
-  console_.Message(std::string(kErrorPrefix).append(kNobodyThere));
-  throw ProgramExit{0};
-}
-
-void PosixPlatform::FossilInterrupt(FossilRegisters& registers) {
-  HandleSignals();
-  if (!fossil_) {
-    registers.ax = 0;  // as interrupt 14h answers when no FOSSIL is loaded
-    return;
-  }
-  uint8_t function = HighByte(registers.ax);
-  uint16_t port = registers.dx;
-  if (function == fossil::kInit && PortUsesStandardIo(HostEnvironment, port)) {
-    // Go headless before the driver puts the caller's terminal into raw mode, so that
-    // closing the console never undoes those modes.
-    GoHeadless();
-  }
-  fossil_->Interrupt(registers);
-  // The cause follows the message the door gives for it, as every detail does.
-  if (function == fossil::kInit && registers.ax != fossil::kSignature) pending_note_ = "vanto: " + fossil_->OpenFailure();
-  if (function == fossil::kInit && registers.ax == fossil::kSignature) {
-    fossil_port_ = port;
-    if (fossil_->UsesStandardIo()) {
-      // The caller owns standard input and output: nothing more is drawn or read there.
-      GoHeadless();
-    }
-  }
+  CheckBreak();
 }
 
 }  // namespace
 
-std::unique_ptr<Platform> MakePosixPlatform(const PosixPlatformOptions& options) {
+std::unique_ptr<Platform> MakeHostPlatform(const HostPlatformOptions& options) {
   return std::make_unique<PosixPlatform>(options);
 }
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 
 namespace vanto {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/console_text.h"
+#include "platform/host_console.h"
 #include "screen/screen_model.h"
 
 namespace vanto {
@@ -22,22 +23,19 @@ struct LocalConsoleOptions {
   bool interactive = false;  // standard output is a console to draw on
 };
 
-class LocalConsole {
+class LocalConsole final : public HostConsole {
  public:
   explicit LocalConsole(LocalConsoleOptions options);
-  ~LocalConsole();  // Close, then WriteQueuedMessages
-  LocalConsole(const LocalConsole&) = delete;
-  LocalConsole& operator=(const LocalConsole&) = delete;
+  ~LocalConsole() override;  // Close, then WriteQueuedMessages
 
-  ScreenModel& Screen() { return screen_; }
   // Call after changing the model: draws when the last draw is 30 ms old.
-  void Changed();
+  void Changed() override;
   // Brings the console up to date now (the program is about to wait).
-  void Flush();
-  void Message(std::string_view line);
+  void Flush() override;
+  void Message(std::string_view line) override;
   // A line for standard error only, kept in order with the messages.
-  void Note(std::string_view line);
-  void SetCursorVisible(bool visible) { cursor_visible_ = visible; }
+  void Note(std::string_view line) override;
+  void SetCursorVisible(bool visible) override { cursor_visible_ = visible; }
   void SetHeadless();
   bool Headless() const { return !interactive_; }
   // Ends drawing: the original buffer comes back, and the final screen's rows are
@@ -56,7 +54,6 @@ class LocalConsole {
   bool closed_ = false;
   HANDLE original_ = INVALID_HANDLE_VALUE;
   HANDLE buffer_ = INVALID_HANDLE_VALUE;  // ours, while drawing
-  ScreenModel screen_;
   ScreenModel drawn_;  // what the console shows
   bool full_redraw_ = true;
   bool cursor_visible_ = true;

@@ -1,4 +1,4 @@
-#include "platform/posix/dos_file_system.h"
+#include "platform/dos_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/dos_path.h"
+#include "platform/dos_path.h"
 
 #include <string>
 #include <vector>

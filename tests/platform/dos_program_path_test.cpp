@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 
 namespace vanto {
 namespace {

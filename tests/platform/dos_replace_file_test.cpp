@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/dos_file_system.h"
+#include "platform/dos_file_system.h"
 #include "platform/dos_temp_tree.h"
 
 namespace vanto::testing {

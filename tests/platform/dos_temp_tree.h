@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/posix/dos_path.h"
+#include "platform/dos_path.h"
 
 namespace vanto::testing {
 

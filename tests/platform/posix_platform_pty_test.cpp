@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "console_pty.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 #include "platform/program_exit.h"
 
 namespace vanto::testing {
@@ -20,7 +20,7 @@ bool CookedAgain(const termios& modes) {
 TEST(PosixPlatformPty, KeysArriveRawAndTheTerminalIsPutBack) {
   PtyRun run = RunInPty(
       [](const PtyChild& child) {
-        auto platform = MakePosixPlatform({.with_fossil = false, .with_keyboard = true});
+        auto platform = MakeHostPlatform({.with_fossil = false, .with_keyboard = true});
         platform->VideoWrite("press keys");
         platform->KeyboardKeyWaiting();  // raw from here on
         child.Ready();
@@ -42,7 +42,7 @@ TEST(PosixPlatformPty, KeysArriveRawAndTheTerminalIsPutBack) {
 TEST(PosixPlatformPty, LoneEscapeArrivesWithinTheTimeSlice) {
   PtyRun run = RunInPty(
       [](const PtyChild& child) {
-        auto platform = MakePosixPlatform({.with_fossil = false, .with_keyboard = true});
+        auto platform = MakeHostPlatform({.with_fossil = false, .with_keyboard = true});
         platform->KeyboardKeyWaiting();
         child.Ready();
         // The Esc comes, then nothing: within a few passes it is a key of its own.
@@ -62,7 +62,7 @@ TEST(PosixPlatformPty, LoneEscapeArrivesWithinTheTimeSlice) {
 
 TEST(PosixPlatformPty, ACrashPutsTheTerminalBack) {
   PtyRun run = RunInPty([](const PtyChild&) {
-    auto platform = MakePosixPlatform({.with_fossil = false, .with_keyboard = true});
+    auto platform = MakeHostPlatform({.with_fossil = false, .with_keyboard = true});
     platform->VideoWrite("about to crash");
     platform->KeyboardKeyWaiting();
     platform->BiosWait(1000);  // drawing starts
@@ -78,7 +78,7 @@ TEST(PosixPlatformPty, ACrashPutsTheTerminalBack) {
 
 TEST(PosixPlatformPty, TerminationSignalEndsWithItsStatusAndPutsTheTerminalBack) {
   PtyRun run = RunInPty([](const PtyChild& child) {
-    auto platform = MakePosixPlatform({.with_fossil = false, .with_keyboard = true});
+    auto platform = MakeHostPlatform({.with_fossil = false, .with_keyboard = true});
     platform->KeyboardKeyWaiting();
     platform->BiosWait(1000);
     int status = 0;

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_platform.h"
+#include "platform/host_platform.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -57,9 +57,9 @@ class PosixPlatformTest : public ::testing::Test {
     return out;
   }
   static std::unique_ptr<Platform> Make(bool with_fossil = false) {
-    PosixPlatformOptions options;
+    HostPlatformOptions options;
     options.with_fossil = with_fossil;
-    return MakePosixPlatform(options);
+    return MakeHostPlatform(options);
   }
   // A door's platform whose FOSSIL port 0 is the descriptor door_end, opened (04h) and
   // found with carrier (03h); nullptr when either fails.

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host_file_system.h"
+#include "platform/dos_file_system.h"
 #include "platform/platform.h"
 #include "screen/screen_model.h"
 

@@ -1,5 +1,7 @@
 // The Windows file layer: DOS paths on Windows drives, the devices, open modes and
 // their DOS errors, and a replace that an open reader does not stop.
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/dos_file_system.h"
-#include "platform/win32/dos_path.h"
+#include "platform/dos_file_system.h"
+#include "platform/dos_path.h"
+#include "platform/win32/win32_files.h"
 #include "support/ra_writer.h"
 
 namespace vanto::testing {
@@ -174,8 +177,7 @@ TEST_F(Win32FilesTest, AReplaceThatFailsHalfWayLeavesTheOldFileOrTheNew) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteText(temp.path() / "RA" / "Config.Ra", "config");
-    DosFileSystem files(Lookup(), nullptr);
-    DosFileSystem::HostReplaceCalls calls = DosFileSystem::WindowsReplaceCalls();
+    HostReplaceCalls calls = WindowsReplaceCalls();
     // The target is held open as a scanner would, so no move can go over it.
     calls.move = [real = calls.move](const std::wstring& from, const std::wstring& to) -> unsigned long {
       if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) return ERROR_SHARING_VIOLATION;
@@ -186,7 +188,7 @@ TEST_F(Win32FilesTest, AReplaceThatFailsHalfWayLeavesTheOldFileOrTheNew) {
       c.partly(replaced, backup);
       return c.error;
     };
-    files.SetHostReplaceCalls(calls);
+    DosFileSystem files(MakeWin32Files(calls), Lookup(), nullptr);
     EXPECT_EQ(files.ReplaceFile("M:\\RA\\CONFIG.RA", {reinterpret_cast<const uint8_t*>("new"), 3}), c.status);
     if (c.status != 0) {
       EXPECT_EQ(files.LastError().cause, DosErrorCause::TemporaryNotRenamed);
