@@ -301,10 +301,9 @@ TEST_F(DosFileSystemTest, TheExtendedErrorSaysWhyTheLastOpenFailed) {
        "VANTO_DRIVE_D is not set", 'D'},
       {"E:\\X.DAT", OpenMode::ReadWrite, 3, DosErrorCause::DriveNotMapped, "",
        "VANTO_DRIVE_E is empty", 'E'},
-      // Another user than root meets the host's refusal before the attribute.
+      // No write permission bit is DOS's read-only attribute, for root and the owner alike.
       {"C:\\readonly.dat", OpenMode::ReadWrite, 5, DosErrorCause::Refused, "READONLY.DAT",
-       geteuid() == 0 ? "no write permission bit, the read-only attribute that binds every user"
-                      : "Permission denied"},
+       "no write permission bit, the read-only attribute that binds every user"},
       {"C:\\READONLY.DAT", OpenMode::ReadOnly, 0, DosErrorCause::None, "", ""},
       {"C:\\DIR", OpenMode::ReadOnly, 5, DosErrorCause::Other, "DIR", "Is a directory"},
   };
