@@ -44,12 +44,7 @@ TEST(WindowsCall, TheDoorUnderWineIsTheLinuxDoorsCall) {
       ScriptedCallBbs(fixture.bbs);
       fixture.bbs.modem_port = 1;
       fixture.bbs.Write();
-      // RA's own paths as a Windows installation holds them.
-      testing::WriteBytes(fixture.bbs.RaDir() / "CONFIG.RA",
-                          testing::EncodeSystemConfig(WineDrivePath(fixture.bbs.MenuDir()),
-                                                      WineDrivePath(fixture.bbs.FileBaseDir()) + "\\"));
-      const std::filesystem::path door = fixture.bbs.HomeDir() / "vanto.exe";
-      std::filesystem::copy_file(build.directory / "vanto.exe", door);
+      const std::filesystem::path door = InstallWindowsDoor(fixture.bbs, build);
 
       WineCall call(build, door, fixture.bbs.NodeDir(),
                     {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", "door32:DOOR32.SYS"}});

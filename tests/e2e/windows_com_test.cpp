@@ -211,12 +211,7 @@ std::filesystem::path WindowsInstallation(E2eBbs& fixture, const WindowsBuild& b
   ScriptedCallBbs(fixture.bbs);
   fixture.bbs.modem_port = 1;
   fixture.bbs.Write();
-  testing::WriteBytes(fixture.bbs.RaDir() / "CONFIG.RA",
-                      testing::EncodeSystemConfig(WineDrivePath(fixture.bbs.MenuDir()),
-                                                  WineDrivePath(fixture.bbs.FileBaseDir()) + "\\"));
-  const std::filesystem::path door = fixture.bbs.HomeDir() / "vanto.exe";
-  std::filesystem::copy_file(build.directory / "vanto.exe", door);
-  return door;
+  return InstallWindowsDoor(fixture.bbs, build);
 }
 
 // The scripted call to the Linux door on a pty, its path as VANTO_PORT0.

@@ -115,11 +115,7 @@ PacedVisit LinuxVisit(CallerPace pace, const HeldKeys& held) {
 std::optional<PacedVisit> WindowsVisit(const WindowsBuild& build, CallerPace pace, const HeldKeys& held) {
   E2eBbs fixture;
   InstallExamples(fixture.bbs, 20, true);
-  testing::WriteBytes(fixture.bbs.RaDir() / "CONFIG.RA",
-                      testing::EncodeSystemConfig(WineDrivePath(fixture.bbs.MenuDir()),
-                                                  WineDrivePath(fixture.bbs.FileBaseDir()) + "\\"));
-  const std::filesystem::path door = fixture.bbs.HomeDir() / "vanto.exe";
-  std::filesystem::copy_file(build.directory / "vanto.exe", door);
+  const std::filesystem::path door = InstallWindowsDoor(fixture.bbs, build);
   WineCall call(build, door, fixture.bbs.NodeDir(),
                 {{"RA", WineDrivePath(fixture.bbs.RaDir())}, {"VANTO_PORT0", "door32:DOOR32.SYS"}}, {"1"}, pace);
   if (!call.Connected()) {

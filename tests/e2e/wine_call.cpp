@@ -73,6 +73,15 @@ std::string WineDrivePath(const std::filesystem::path& host_path) {
   return out;
 }
 
+std::filesystem::path InstallWindowsDoor(const testing::RaInstallation& bbs, const WindowsBuild& build) {
+  testing::WriteBytes(bbs.RaDir() / "CONFIG.RA",
+                      testing::EncodeSystemConfig(WineDrivePath(bbs.MenuDir()),
+                                                  WineDrivePath(bbs.FileBaseDir()) + "\\"));
+  const std::filesystem::path door = bbs.HomeDir() / "vanto.exe";
+  std::filesystem::copy_file(build.directory / "vanto.exe", door);
+  return door;
+}
+
 WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
                    const std::filesystem::path& directory,
                    const std::map<std::string, std::string>& environment,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/telnet_peer.h"
+#include "support/ra_writer.h"
 #include "e2e/virtual_terminal.h"
 
 namespace vanto::e2e {
@@ -32,6 +33,10 @@ std::vector<WindowsBuild> WindowsBuildsToTest();
 
 // The path by which a Windows program reaches a host path: wine's drive Z: is /.
 std::string WineDrivePath(const std::filesystem::path& host_path);
+
+// Writes the installation's CONFIG.RA with the paths a Windows door reaches it by and
+// copies the build's vanto.exe into its door directory; gives the door's host path.
+std::filesystem::path InstallWindowsDoor(const testing::RaInstallation& bbs, const WindowsBuild& build);
 
 // The stand-in's own line after the door, as it sends it.
 inline constexpr std::string_view kStandInLine = "\r\nBack at the stand-in BBS.\r\n";
