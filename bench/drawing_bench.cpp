@@ -151,6 +151,21 @@ benchmark::BenchmarkReporter::Run RunPasses(const char* name, const BenchOptions
   return run;
 }
 
+// A row of the door's own time for a pass, beside what the bytes it sent take at 38400 bps.
+TableRow LineTimedRow(const std::string& figure, const benchmark::BenchmarkReporter::Run& run) {
+  const double pass_us = run.GetAdjustedRealTime();  // the unit is microseconds
+  const double bytes = Counter(run, "bytes_per_pass");
+  const double line_us = bytes * kBitsPerByte / kLineBitsPerSecond * 1e6;
+  TableRow row;
+  row.figure = figure;
+  row.measured = Fixed(pass_us, 1) + " us";
+  row.budget = "under 1 ms";
+  row.reference = Fixed(bytes, 0) + " bytes at 38400 bps: " + Fixed(line_us / 1000.0, 1) + " ms";
+  row.ratio = pass_us / line_us;
+  row.pass = pass_us < 1000.0;
+  return row;
+}
+
 // One search keystroke of type to find and the redraw pass it causes, door's own time.
 TableRow SearchKeystrokeRow(const BenchOptions& options) {
   const std::string figure =
@@ -162,17 +177,7 @@ TableRow SearchKeystrokeRow(const BenchOptions& options) {
     if (door.door.selection.SelectedGroup != kStartGroup &&
         door.door.selection.SelectedGroup != kStartGroup - 1)
       throw std::runtime_error("the search did not go where it was sent");
-    const double key_us = run.GetAdjustedRealTime();
-    const double bytes = Counter(run, "bytes_per_pass");
-    const double line_us = bytes * kBitsPerByte / kLineBitsPerSecond * 1e6;
-    TableRow row;
-    row.figure = figure;
-    row.measured = Fixed(key_us, 1) + " us";
-    row.budget = "under 1 ms";
-    row.reference = Fixed(bytes, 0) + " bytes at 38400 bps: " + Fixed(line_us / 1000.0, 1) + " ms";
-    row.ratio = key_us / line_us;
-    row.pass = key_us < 1000.0;
-    return row;
+    return LineTimedRow(figure, run);
   } catch (const std::exception& error) {
     benchmark::ClearRegisteredBenchmarks();
     return BrokenRow(figure, error.what());
@@ -206,18 +211,7 @@ std::vector<TableRow> RunDrawingBenchmarks(const BenchOptions& options) {
     writes.pass = most_writes <= 2.0;
     rows.push_back(writes);
 
-    const double pass_us = run.GetAdjustedRealTime();  // the unit is microseconds
-    const double bytes = Counter(run, "bytes_per_pass");
-    const double line_us = bytes * kBitsPerByte / kLineBitsPerSecond * 1e6;
-    TableRow redraw;
-    redraw.figure = redraw_figure;
-    redraw.measured = Fixed(pass_us, 1) + " us";
-    redraw.budget = "under 1 ms";
-    redraw.reference =
-        Fixed(bytes, 0) + " bytes at 38400 bps: " + Fixed(line_us / 1000.0, 1) + " ms";
-    redraw.ratio = pass_us / line_us;
-    redraw.pass = pass_us < 1000.0;
-    rows.push_back(redraw);
+    rows.push_back(LineTimedRow(redraw_figure, run));
   } catch (const std::exception& error) {
     benchmark::ClearRegisteredBenchmarks();
     rows.push_back(BrokenRow(writes_figure, error.what()));

@@ -29,7 +29,6 @@
 #include "e2e/wine_call.h"
 #include "support/exec_arguments.h"
 
-extern char** environ;
 
 namespace vanto::e2e {
 namespace {
@@ -86,17 +85,7 @@ class WineComDoor {
               const std::filesystem::path& directory, const std::map<std::string, std::string>& environment,
               int caller)
       : caller_(caller) {
-    std::map<std::string, std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      const size_t equals = text.find('=');
-      if (equals == std::string_view::npos) continue;
-      const std::string name(text.substr(0, equals));
-      if (name == "RA" || name.starts_with("VANTO_") || name == "DISPLAY" || name == "WAYLAND_DISPLAY") continue;
-      variables[name] = text.substr(equals + 1);
-    }
-    if (!variables.contains("WINEDEBUG")) variables["WINEDEBUG"] = "-all";
-    for (const auto& [name, value] : environment) variables[name] = value;
+    const std::map<std::string, std::string> variables = WineEnvironment(environment);
     testing::ExecArguments exec(build.loader, command, variables);
     int output[2] = {-1, -1};
     if (pipe2(output, O_CLOEXEC) != 0) return;

@@ -73,20 +73,7 @@ std::string WineDrivePath(const std::filesystem::path& host_path) {
   return out;
 }
 
-std::filesystem::path InstallWindowsDoor(const testing::RaInstallation& bbs, const WindowsBuild& build) {
-  testing::WriteBytes(bbs.RaDir() / "CONFIG.RA",
-                      testing::EncodeSystemConfig(WineDrivePath(bbs.MenuDir()),
-                                                  WineDrivePath(bbs.FileBaseDir()) + "\\"));
-  const std::filesystem::path door = bbs.HomeDir() / "vanto.exe";
-  std::filesystem::copy_file(build.directory / "vanto.exe", door);
-  return door;
-}
-
-WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
-                   const std::filesystem::path& directory,
-                   const std::map<std::string, std::string>& environment,
-                   const std::vector<std::string>& door_arguments, CallerPace pace)
-    : pace_(pace) {
+std::map<std::string, std::string> WineEnvironment(const std::map<std::string, std::string>& environment) {
   std::map<std::string, std::string> variables;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
@@ -101,6 +88,24 @@ WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
   variables.erase("WAYLAND_DISPLAY");
   if (!variables.contains("WINEDEBUG")) variables["WINEDEBUG"] = "-all";
   for (const auto& [name, value] : environment) variables[name] = value;
+  return variables;
+}
+
+std::filesystem::path InstallWindowsDoor(const testing::RaInstallation& bbs, const WindowsBuild& build) {
+  testing::WriteBytes(bbs.RaDir() / "CONFIG.RA",
+                      testing::EncodeSystemConfig(WineDrivePath(bbs.MenuDir()),
+                                                  WineDrivePath(bbs.FileBaseDir()) + "\\"));
+  const std::filesystem::path door = bbs.HomeDir() / "vanto.exe";
+  std::filesystem::copy_file(build.directory / "vanto.exe", door);
+  return door;
+}
+
+WineCall::WineCall(const WindowsBuild& build, const std::filesystem::path& door,
+                   const std::filesystem::path& directory,
+                   const std::map<std::string, std::string>& environment,
+                   const std::vector<std::string>& door_arguments, CallerPace pace)
+    : pace_(pace) {
+  const std::map<std::string, std::string> variables = WineEnvironment(environment);
   std::vector<std::string> arguments = {(build.directory / "standin-bbs.exe").string(), "0", WineDrivePath(door)};
   arguments.insert(arguments.end(), door_arguments.begin(), door_arguments.end());
   testing::ExecArguments exec(build.loader, arguments, variables);

@@ -34,6 +34,10 @@ std::vector<WindowsBuild> WindowsBuildsToTest();
 // The path by which a Windows program reaches a host path: wine's drive Z: is /.
 std::string WineDrivePath(const std::filesystem::path& host_path);
 
+// This process's environment less RA, VANTO_* and the display, with wine quiet unless
+// WINEDEBUG is set, and `environment` over it: what a program started under wine gets.
+std::map<std::string, std::string> WineEnvironment(const std::map<std::string, std::string>& environment);
+
 // Writes the installation's CONFIG.RA with the paths a Windows door reaches it by and
 // copies the build's vanto.exe into its door directory; gives the door's host path.
 std::filesystem::path InstallWindowsDoor(const testing::RaInstallation& bbs, const WindowsBuild& build);
